@@ -1,0 +1,93 @@
+// The message catalogue: every user-facing text of the tool, loaded once from
+// resources/messages.toml and read-only afterwards.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace vtproj {
+
+struct ErrorMessages {
+  std::string file_not_exists;
+  std::string not_vtproj_file;
+  std::string failed_open_file;
+  std::string failed_decompress;
+  std::string failed_decompress_hint;
+  std::string failed_parse_xml_attrs;
+  std::string failed_unescape_attr;
+  std::string xml_parsing;
+  std::string version_not_found;
+  std::string unsupported_version;
+  std::string unsupported_version_hint;
+  std::string contains_mask2;
+  std::string no_parent_dir;
+  std::string output_exists;
+  std::string output_exists_hint;
+  std::string failed_create_output;
+  std::string failed_write_compressed;
+  std::string failed_finalize_compression;
+};
+
+struct SuccessMessages {
+  std::string fixed;
+  std::string already_fixed;
+};
+
+struct UIMessages {
+  std::string app_title;
+  std::string app_description;
+  std::string app_instructions;
+  std::string file_dialog_filter_name;
+  std::string button_select_files;
+  std::string button_reveal;
+  std::string status_drop_files_here;
+  std::string status_processing;
+  std::string status_drop_vtproj_here;
+  std::string status_or_click_below;
+  std::string status_file_progress;
+  std::string toast_only_vtproj_files;
+  std::string toast_processing_with_ignored;
+  std::string toast_fixed_count;
+  std::string toast_did_not_need_fixing_count;
+  std::string toast_error_count_singular;
+  std::string toast_error_count_plural;
+  std::string toast_files_processed_with_details;
+  std::string toast_files_processed;
+};
+
+struct Messages {
+  ErrorMessages errors;
+  SuccessMessages success;
+  UIMessages ui;
+};
+
+// Where the application keeps its resources. The window shell and the command
+// line each supply their own; resolving only builds a path, it never looks at
+// the file. Returns the path, or a description of why the resource directory
+// cannot be determined.
+class ResourceLocator {
+ public:
+  virtual ~ResourceLocator() = default;
+  virtual std::variant<std::filesystem::path, std::string> resolve(
+      std::string_view relative_path) const = 0;
+};
+
+inline constexpr std::string_view kMessagesResource = "resources/messages.toml";
+
+// Loads the catalogue through the locator. On failure returns a text that
+// begins "CRITICAL ERROR: " and says which step failed.
+std::variant<Messages, std::string> load_messages(const ResourceLocator& locator);
+
+// Same, from a file path the caller already has (the command line's --messages).
+std::variant<Messages, std::string> load_messages_from_file(
+    const std::filesystem::path& file);
+
+// Parses catalogue text; used by the loaders above and by tests.
+std::variant<Messages, std::string> parse_messages(std::string_view toml_text);
+
+// The 19 page texts as a compact JSON object, keys in catalogue order.
+std::string get_ui_messages(const Messages& messages);
+
+}  // namespace vtproj

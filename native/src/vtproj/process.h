@@ -1,0 +1,35 @@
+// Converting one project file from format version 44 to 43.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "vtproj/messages.h"
+#include "vtproj/process_result.h"
+
+namespace vtproj {
+
+struct ConvertOptions {
+  // Compression threads; 0 picks the number of processors.
+  unsigned threads = 0;
+};
+
+// Converts `file_path`, writing "<stem>_fixed.vtproj" beside it. Never throws
+// for a file's problems: every refusal or failed step is an Error result with
+// a finished user text built from the catalogue.
+ProcessResult process_vtproj_file(const std::string& file_path, const Messages& messages,
+                                  const ConvertOptions& options = {});
+
+// A page command's answer: the reply as JSON text, or a rejection text.
+struct CommandReply {
+  bool ok = false;
+  std::string text;  // JSON reply when ok, rejection text otherwise
+};
+
+// The page command: `arguments_json` is the argument object the page sent.
+// Rejects when it is not an object holding a string "filePath".
+CommandReply process_vtproj_file_command(std::string_view arguments_json,
+                                         const Messages& messages);
+
+}  // namespace vtproj

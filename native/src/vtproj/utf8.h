@@ -1,0 +1,32 @@
+// UTF-8 validation, whole or in pieces.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace vtproj {
+
+inline constexpr std::string_view kInvalidUtf8Description = "stream did not contain valid UTF-8";
+
+// Checks text that arrives in pieces split anywhere, even inside a character.
+class Utf8Validator {
+ public:
+  // Returns false once the text seen so far cannot be valid UTF-8.
+  bool feed(std::string_view piece);
+  // Returns false when the text ended inside a character or was invalid.
+  bool finish() const { return valid_ && pending_ == 0; }
+  bool valid() const { return valid_; }
+
+ private:
+  bool valid_ = true;
+  // Continuation bytes still expected, and the bounds the next one must meet
+  // (tighter than 0x80..0xBF right after some lead bytes, to reject overlong
+  // forms, surrogates and code points above U+10FFFF).
+  int pending_ = 0;
+  std::uint8_t next_low_ = 0x80;
+  std::uint8_t next_high_ = 0xBF;
+};
+
+bool is_valid_utf8(std::string_view text);
+
+}  // namespace vtproj
