@@ -1,0 +1,149 @@
+#include "vtproj/messages.h"
+
+#include <toml++/toml.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "vtproj/os_error.h"
+#include "vtproj/utf8.h"
+
+namespace vtproj {
+namespace {
+
+constexpr std::string_view kResolveFailed = "CRITICAL ERROR: Failed to resolve messages.toml path: ";
+constexpr std::string_view kReadFailed = "CRITICAL ERROR: Failed to read messages.toml: ";
+constexpr std::string_view kParseFailed = "CRITICAL ERROR: Failed to parse messages.toml: ";
+constexpr std::string_view kParseSuffix = ". Check TOML syntax.";
+
+// One table of the catalogue: its name and, per key, the field it fills.
+template <typename Record>
+struct Field {
+  const char* key;
+  std::string Record::*member;
+};
+
+constexpr Field<ErrorMessages> kErrorFields[] = {
+    {"file_not_exists", &ErrorMessages::file_not_exists},
+    {"not_vtproj_file", &ErrorMessages::not_vtproj_file},
+    {"failed_open_file", &ErrorMessages::failed_open_file},
+    {"failed_decompress", &ErrorMessages::failed_decompress},
+    {"failed_decompress_hint", &ErrorMessages::failed_decompress_hint},
+    {"failed_parse_xml_attrs", &ErrorMessages::failed_parse_xml_attrs},
+    {"failed_unescape_attr", &ErrorMessages::failed_unescape_attr},
+    {"xml_parsing", &ErrorMessages::xml_parsing},
+    {"version_not_found", &ErrorMessages::version_not_found},
+    {"unsupported_version", &ErrorMessages::unsupported_version},
+    {"unsupported_version_hint", &ErrorMessages::unsupported_version_hint},
+    {"contains_mask2", &ErrorMessages::contains_mask2},
+    {"no_parent_dir", &ErrorMessages::no_parent_dir},
+    {"output_exists", &ErrorMessages::output_exists},
+    {"output_exists_hint", &ErrorMessages::output_exists_hint},
+    {"failed_create_output", &ErrorMessages::failed_create_output},
+    {"failed_write_compressed", &ErrorMessages::failed_write_compressed},
+    {"failed_finalize_compression", &ErrorMessages::failed_finalize_compression},
+};
+
+constexpr Field<SuccessMessages> kSuccessFields[] = {
+    {"fixed", &SuccessMessages::fixed},
+    {"already_fixed", &SuccessMessages::already_fixed},
+};
+
+// In the order the page receives them.
+constexpr Field<UIMessages> kUiFields[] = {
+    {"app_title", &UIMessages::app_title},
+    {"app_description", &UIMessages::app_description},
+    {"app_instructions", &UIMessages::app_instructions},
+    {"file_dialog_filter_name", &UIMessages::file_dialog_filter_name},
+    {"button_select_files", &UIMessages::button_select_files},
+    {"button_reveal", &UIMessages::button_reveal},
+    {"status_drop_files_here", &UIMessages::status_drop_files_here},
+    {"status_processing", &UIMessages::status_processing},
+    {"status_drop_vtproj_here", &UIMessages::status_drop_vtproj_here},
+    {"status_or_click_below", &UIMessages::status_or_click_below},
+    {"status_file_progress", &UIMessages::status_file_progress},
+    {"toast_only_vtproj_files", &UIMessages::toast_only_vtproj_files},
+    {"toast_processing_with_ignored", &UIMessages::toast_processing_with_ignored},
+    {"toast_fixed_count", &UIMessages::toast_fixed_count},
+    {"toast_did_not_need_fixing_count", &UIMessages::toast_did_not_need_fixing_count},
+    {"toast_error_count_singular", &UIMessages::toast_error_count_singular},
+    {"toast_error_count_plural", &UIMessages::toast_error_count_plural},
+    {"toast_files_processed_with_details", &UIMessages::toast_files_processed_with_details},
+    {"toast_files_processed", &UIMessages::toast_files_processed},
+};
+
+// Fills `record` from table `name` of the document; returns a description of
+// the first missing or mistyped entry, or nothing on success.
+template <typename Record, std::size_t N>
+std::optional<std::string> read_table(const toml::table& document, std::string_view name,
+                                      const Field<Record> (&fields)[N], Record& record) {
+  const toml::node* node = document.get(name);
+  if (node == nullptr) return "missing table `" + std::string(name) + "`";
+  const toml::table* table = node->as_table();
+  if (table == nullptr) return "`" + std::string(name) + "` is not a table";
+  for (const auto& field : fields) {
+    const toml::node* entry = table->get(field.key);
+    if (entry == nullptr) {
+      return "missing key `" + std::string(field.key) + "` in table `" + std::string(name) + "`";
+    }
+    const auto* text = entry->as_string();
+    if (text == nullptr) {
+      return "key `" + std::string(name) + "." + field.key + "` must be a string, not " +
+             std::string(toml::impl::node_type_friendly_names[static_cast<int>(entry->type())]);
+    }
+    record.*field.member = text->get();
+  }
+  return std::nullopt;
+}
+
+std::string describe_parse_error(const toml::parse_error& error) {
+  std::ostringstream out;
+  out << error.description() << " (line " << error.source().begin.line << ", column "
+      << error.source().begin.column << ")";
+  return out.str();
+}
+
+}  // namespace
+
+std::variant<Messages, std::string> parse_messages(std::string_view toml_text) {
+  toml::table document;
+  try {
+    document = toml::parse(toml_text);
+  } catch (const toml::parse_error& error) {
+    return std::string(kParseFailed) + describe_parse_error(error) + std::string(kParseSuffix);
+  }
+  Messages messages;
+  std::optional<std::string> fault = read_table(document, "errors", kErrorFields, messages.errors);
+  if (!fault) fault = read_table(document, "success", kSuccessFields, messages.success);
+  if (!fault) fault = read_table(document, "ui", kUiFields, messages.ui);
+  if (fault) return std::string(kParseFailed) + *fault + std::string(kParseSuffix);
+  return messages;
+}
+
+std::variant<Messages, std::string> load_messages_from_file(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::string(kReadFailed) + describe_os_error(errno);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::string(kReadFailed) + describe_os_error(errno);
+  if (!is_valid_utf8(text)) return std::string(kReadFailed) + std::string(kInvalidUtf8Description);
+  return parse_messages(text);
+}
+
+std::variant<Messages, std::string> load_messages(const ResourceLocator& locator) {
+  auto resolved = locator.resolve(kMessagesResource);
+  if (auto* error = std::get_if<std::string>(&resolved)) {
+    return std::string(kResolveFailed) + *error;
+  }
+  return load_messages_from_file(std::get<std::filesystem::path>(resolved));
+}
+
+std::string get_ui_messages(const Messages& messages) {
+  nlohmann::ordered_json texts = nlohmann::ordered_json::object();
+  for (const auto& field : kUiFields) texts[field.key] = messages.ui.*field.member;
+  return texts.dump();
+}
+
+}  // namespace vtproj
