@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need: Debian packages (only the
+# missing ones) and the page's npm packages (only when the lock file changed).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  # native build
+  build-essential cmake ninja-build pkg-config libgtest-dev
+  zlib1g-dev libbrotli-dev brotli libtomlplusplus-dev nlohmann-json3-dev
+  libgtk-4-dev libwebkitgtk-6.0-dev
+  # page build
+  nodejs npm
+  # real-window tests
+  xvfb xauth xdotool webkit2gtk-driver dbus python3-dbus imagemagick
+  # benchmark
+  pigz libdeflate-tools hyperfine time
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  [[ "$package" == nodejs || "$package" == npm ]] && command -v "${package/nodejs/node}" >/dev/null && continue
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  sudo_cmd=()
+  [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# npm ci only when node_modules does not match the lock file.
+if ! cmp -s page/package-lock.json page/node_modules/.package-lock.json.installed 2>/dev/null; then
+  (cd page && npm ci --no-audit --no-fund)
+  cp page/package-lock.json page/node_modules/.package-lock.json.installed
+fi
