@@ -1,0 +1,63 @@
+#include "vtproj/decompressed_stream.h"
+
+#include <new>
+
+#include "vtproj/gzip_reader.h"
+
+namespace vtproj {
+
+DecompressedStream::DecompressedStream(int fd) {
+  thread_ = std::thread([this, fd] { produce(fd); });
+}
+
+DecompressedStream::~DecompressedStream() {
+  {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+void DecompressedStream::produce(int fd) {
+  std::string error;
+  bool out_of_memory = false;
+  try {
+    FdSource source(fd);
+    GzipReader reader(source);
+    for (;;) {
+      std::string piece;
+      const GzipReader::Status status = reader.read(piece, kPieceSize);
+      if (status == GzipReader::Status::Failed) error = reader.error();
+      if (status != GzipReader::Status::Data) break;
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return cancelled_ || pieces_.size() < kQueuedPieces; });
+      if (cancelled_) return;
+      pieces_.push_back(std::move(piece));
+      lock.unlock();
+      changed_.notify_all();
+    }
+  } catch (const std::bad_alloc&) {
+    out_of_memory = true;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    error_ = std::move(error);
+    out_of_memory_ = out_of_memory;
+  }
+  changed_.notify_all();
+}
+
+bool DecompressedStream::next(std::string& piece) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return ended_ || !pieces_.empty(); });
+  if (pieces_.empty()) return false;
+  piece = std::move(pieces_.front());
+  pieces_.pop_front();
+  lock.unlock();
+  changed_.notify_all();
+  return true;
+}
+
+}  // namespace vtproj

@@ -1,0 +1,62 @@
+// Streaming reader for the first member of a gzip file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vtproj {
+
+inline constexpr std::string_view kGzipInvalidHeader = "invalid gzip header";
+inline constexpr std::string_view kGzipFieldTooLong = "gzip header field too long";
+inline constexpr std::string_view kGzipCorruptDeflate = "corrupt deflate stream";
+inline constexpr std::string_view kGzipChecksumMismatch =
+    "corrupt gzip stream does not have a matching checksum";
+inline constexpr std::string_view kGzipUnexpectedEof = "unexpected end of file";
+
+// Where the compressed bytes come from. Returns the number of bytes read
+// (0 at the end of the input) or -errno.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual long read(char* buffer, std::size_t capacity) = 0;
+};
+
+// Reads a file descriptor, retrying interrupted reads.
+class FdSource : public ByteSource {
+ public:
+  explicit FdSource(int fd) : fd_(fd) {}
+  long read(char* buffer, std::size_t capacity) override;
+
+ private:
+  int fd_;
+};
+
+// Decompresses the first gzip member of a source; whatever follows its trailer
+// is never read. Optional header fields are skipped (the header checksum is
+// verified), and the trailer's CRC-32 and length are checked.
+class GzipReader {
+ public:
+  enum class Status { Data, End, Failed };
+
+  explicit GzipReader(ByteSource& source);
+  ~GzipReader();
+  GzipReader(const GzipReader&) = delete;
+  GzipReader& operator=(const GzipReader&) = delete;
+
+  // Replaces `out` with the next decompressed bytes (at most `max_bytes`,
+  // never empty when Data is returned). End once the trailer has been
+  // verified; Failed with error() describing the fault.
+  Status read(std::string& out, std::size_t max_bytes);
+
+  const std::string& error() const { return error_; }
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  std::string error_;
+};
+
+}  // namespace vtproj

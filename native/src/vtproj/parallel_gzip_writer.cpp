@@ -1,0 +1,226 @@
+#include "vtproj/parallel_gzip_writer.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <exception>
+#include <new>
+
+namespace vtproj {
+
+namespace {
+
+constexpr std::size_t kDictionarySize = 32 * 1024;
+constexpr int kRawDeflateWindowBits = -15;
+constexpr int kMemLevel = 8;
+
+// A deflate stream kept by one worker and reset for each block.
+class BlockDeflater {
+ public:
+  BlockDeflater() {
+    if (deflateInit2(&stream_, ParallelGzipWriter::kLevel, Z_DEFLATED, kRawDeflateWindowBits,
+                     kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
+      throw std::bad_alloc();
+    }
+  }
+  ~BlockDeflater() { deflateEnd(&stream_); }
+  BlockDeflater(const BlockDeflater&) = delete;
+  BlockDeflater& operator=(const BlockDeflater&) = delete;
+
+  void compress(const std::string& dictionary, const std::string& input, bool last,
+                std::string& output) {
+    deflateReset(&stream_);
+    if (!dictionary.empty()) {
+      deflateSetDictionary(&stream_, reinterpret_cast<const Bytef*>(dictionary.data()),
+                           static_cast<uInt>(dictionary.size()));
+    }
+    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    stream_.avail_in = static_cast<uInt>(input.size());
+    // A sync flush ends a block on a byte boundary with an empty stored
+    // block; only the last block finishes the stream.
+    const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+    output.resize(deflateBound(&stream_, input.size()) + 64);
+    std::size_t produced = 0;
+    for (;;) {
+      stream_.next_out = reinterpret_cast<Bytef*>(output.data() + produced);
+      stream_.avail_out = static_cast<uInt>(output.size() - produced);
+      const int ret = deflate(&stream_, flush);
+      produced = output.size() - stream_.avail_out;
+      if (ret == Z_STREAM_END) break;
+      if (ret != Z_OK && ret != Z_BUF_ERROR) throw std::bad_alloc();
+      if (!last && stream_.avail_in == 0 && stream_.avail_out > 0) break;
+      output.resize(output.size() * 2);
+    }
+    output.resize(produced);
+  }
+
+ private:
+  z_stream stream_{};
+};
+
+void put_le32(unsigned char* p, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+}  // namespace
+
+struct ParallelGzipWriter::Job {
+  std::string dictionary;
+  std::string input;
+  bool last = false;
+  std::string output;
+  std::uint32_t crc = 0;
+  bool done = false;
+  std::exception_ptr error;
+};
+
+ParallelGzipWriter::ParallelGzipWriter(ByteSink& sink, unsigned threads, std::size_t block_size)
+    : sink_(sink), block_size_(std::max(block_size, kDictionarySize)) {
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  // Enough blocks queued to keep every worker busy while finished ones wait
+  // to be written in order; this bounds the memory in use.
+  max_in_flight_ = 2 * static_cast<std::size_t>(threads) + 1;
+  block_.reserve(block_size_);
+  try {
+    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { worker_loop(); });
+  } catch (...) {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    work_ready_.notify_all();
+    for (auto& worker : workers_) worker.join();
+    throw;
+  }
+}
+
+ParallelGzipWriter::~ParallelGzipWriter() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    queue_.clear();
+  }
+  work_ready_.notify_all();
+  for (auto& worker : workers_) worker.join();
+}
+
+void ParallelGzipWriter::worker_loop() {
+  std::unique_ptr<BlockDeflater> deflater;
+  for (;;) {
+    std::shared_ptr<Job> job;
+    {
+      std::unique_lock lock(mutex_);
+      work_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      job = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    try {
+      if (!deflater) deflater = std::make_unique<BlockDeflater>();
+      deflater->compress(job->dictionary, job->input, job->last, job->output);
+      job->crc = static_cast<std::uint32_t>(
+          crc32_z(0L, reinterpret_cast<const Bytef*>(job->input.data()), job->input.size()));
+    } catch (...) {
+      job->error = std::current_exception();
+    }
+    {
+      std::lock_guard lock(mutex_);
+      job->done = true;
+    }
+    job_done_.notify_all();
+  }
+}
+
+bool ParallelGzipWriter::write(std::string_view text) {
+  if (failure_ || finished_) return !failure_;
+  total_in_ += text.size();
+  while (!text.empty()) {
+    const std::size_t take = std::min(text.size(), block_size_ - block_.size());
+    block_.append(text.data(), take);
+    text.remove_prefix(take);
+    if (block_.size() == block_size_) {
+      submit(false);
+      if (failure_) return false;
+    }
+  }
+  return true;
+}
+
+bool ParallelGzipWriter::finish() {
+  if (failure_ || finished_) return !failure_;
+  finished_ = true;
+  submit(true);
+  write_finished_jobs(true);
+  if (failure_) return false;
+  unsigned char trailer[8];
+  put_le32(trailer, crc_);
+  put_le32(trailer + 4, static_cast<std::uint32_t>(total_in_));
+  emit(Phase::Finalize, reinterpret_cast<const char*>(trailer), sizeof trailer);
+  return !failure_;
+}
+
+void ParallelGzipWriter::submit(bool last) {
+  auto job = std::make_shared<Job>();
+  job->dictionary = dictionary_;
+  job->last = last;
+  job->input.reserve(block_size_);
+  job->input.swap(block_);
+  // Blocks before the last are full, and a block is never smaller than the
+  // dictionary, so the next dictionary is this block's tail.
+  const std::size_t keep = std::min(job->input.size(), kDictionarySize);
+  dictionary_.assign(job->input, job->input.size() - keep, keep);
+  while (in_flight_.size() >= max_in_flight_) {
+    write_finished_jobs(false);
+    if (failure_) return;
+  }
+  in_flight_.push_back(job);
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(job));
+  }
+  work_ready_.notify_one();
+  write_finished_jobs(false);
+}
+
+// Writes the jobs at the front that are done; waits for the front job first
+// when the queue is full or when everything is to be written.
+void ParallelGzipWriter::write_finished_jobs(bool wait_for_all) {
+  const bool must_wait_for_front = in_flight_.size() >= max_in_flight_;
+  bool waited = false;
+  while (!in_flight_.empty() && !failure_) {
+    std::shared_ptr<Job> front = in_flight_.front();
+    {
+      std::unique_lock lock(mutex_);
+      if (!front->done) {
+        if (!wait_for_all && (waited || !must_wait_for_front)) return;
+        job_done_.wait(lock, [&] { return front->done; });
+        waited = true;
+      }
+    }
+    in_flight_.pop_front();
+    if (front->error) std::rethrow_exception(front->error);
+    write_job(*front);
+  }
+}
+
+void ParallelGzipWriter::write_job(Job& job) {
+  const Phase phase = job.last ? Phase::Finalize : Phase::Write;
+  if (!header_written_) {
+    emit(Phase::Write, reinterpret_cast<const char*>(kGzipOutputHeader),
+         sizeof kGzipOutputHeader);
+    header_written_ = true;
+  }
+  emit(phase, job.output.data(), job.output.size());
+  crc_ = static_cast<std::uint32_t>(crc32_combine(crc_, job.crc, static_cast<z_off_t>(job.input.size())));
+  std::string().swap(job.output);
+  std::string().swap(job.input);
+}
+
+void ParallelGzipWriter::emit(Phase phase, const char* data, std::size_t size) {
+  if (failure_) return;
+  if (const int error = sink_.write_all(data, size); error != 0) {
+    failure_ = Failure{phase, error};
+  }
+}
+
+}  // namespace vtproj
