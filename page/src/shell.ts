@@ -1,0 +1,70 @@
+// The page's only door to the native program. The window shell injects
+// `window.appShell` before the page's script runs; everything else in the
+// page talks to the shell through the functions below.
+
+export type Unlisten = () => void;
+
+export interface DragDropEvent {
+  type: 'enter' | 'over' | 'drop' | 'leave';
+  paths?: string[];
+  position?: { x: number; y: number };
+}
+
+export interface FileFilter {
+  name: string;
+  extensions: string[];
+}
+
+export interface OpenFileDialogOptions {
+  filters?: FileFilter[];
+  multiple?: boolean;
+}
+
+/** What the native shell provides on `window.appShell`. */
+export interface AppShellBridge {
+  invoke(command: string, args?: object): Promise<unknown>;
+  listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten>;
+  onDragDrop(handler: (event: DragDropEvent) => void): Promise<Unlisten>;
+  openFileDialog(options: OpenFileDialogOptions): Promise<string[] | string | null>;
+  reveal(paths: string[]): Promise<void>;
+}
+
+declare global {
+  interface Window {
+    appShell?: AppShellBridge;
+  }
+}
+
+function bridge(): AppShellBridge {
+  const found = window.appShell;
+  if (!found) {
+    throw new Error('The window shell bridge is not available');
+  }
+  return found;
+}
+
+/** Calls a native command; rejects with an Error carrying the command's rejection text. */
+export async function invoke<T = unknown>(command: string, args?: object): Promise<T> {
+  const reply = args === undefined ? bridge().invoke(command) : bridge().invoke(command, args);
+  return (await reply) as T;
+}
+
+/** Listens for a native event; resolves with the function that ends the listening. */
+export async function listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten> {
+  return bridge().listen(event, handler);
+}
+
+/** Receives the window's file drag-and-drop events, reported natively with absolute paths. */
+export async function onDragDrop(handler: (event: DragDropEvent) => void): Promise<Unlisten> {
+  return bridge().onDragDrop(handler);
+}
+
+/** Opens the system's open-file dialog; null when the user cancels. */
+export async function openFileDialog(options: OpenFileDialogOptions): Promise<string[] | string | null> {
+  return bridge().openFileDialog(options);
+}
+
+/** Shows the given items selected in the system's file manager. */
+export async function reveal(paths: string[]): Promise<void> {
+  return bridge().reveal(paths);
+}

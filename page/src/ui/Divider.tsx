@@ -1,0 +1,4 @@
+/** A horizontal rule between sections. */
+export function Divider() {
+  return <hr class="ds-divider" />;
+}

@@ -1,0 +1,13 @@
+export { Provider } from './Provider';
+export { View } from './View';
+export { Flex } from './Flex';
+export { Heading } from './Heading';
+export { Content } from './Content';
+export { Button } from './Button';
+export { Divider } from './Divider';
+export { ProgressCircle } from './ProgressCircle';
+export { IllustratedMessage } from './IllustratedMessage';
+export { UploadIllustration } from './UploadIllustration';
+export { Dialog, DialogContainer, ButtonGroup } from './Dialog';
+export { ToastArea } from './ToastArea';
+export { toasts, ToastQueue, toastDuration, type Toast, type ToastOptions, type ToastVariant } from './toastQueue';

@@ -1,0 +1,149 @@
+export type ToastVariant = 'positive' | 'negative' | 'info';
+
+export interface ToastOptions {
+  /** Milliseconds before the notification closes by itself; absent means it stays. */
+  timeout?: number;
+  /** Label of the notification's action button. */
+  actionLabel?: string;
+  /** Run when the action is pressed; the notification stays open. */
+  onAction?: () => void;
+}
+
+export interface Toast {
+  readonly id: number;
+  readonly variant: ToastVariant;
+  readonly text: string;
+  readonly actionLabel?: string;
+  readonly onAction?: () => void;
+  /** How long it stays on its own, in milliseconds, or null when only the user closes it. */
+  readonly duration: number | null;
+}
+
+/** Shortest time a notification that closes by itself stays on screen. */
+export const MIN_TOAST_DURATION = 5000;
+
+/**
+ * How long a notification stays: one with an action never closes by itself,
+ * one without timeout stays, and shorter timeouts are raised to the minimum.
+ */
+export function toastDuration(options: ToastOptions): number | null {
+  if (options.actionLabel !== undefined) return null;
+  const { timeout } = options;
+  if (timeout === undefined || !Number.isFinite(timeout)) return null;
+  return Math.max(timeout, MIN_TOAST_DURATION);
+}
+
+interface Countdown {
+  remaining: number;
+  startedAt: number;
+  handle?: ReturnType<typeof setTimeout>;
+}
+
+export type PauseReason = 'hover' | 'focus';
+
+/**
+ * The page's notifications, oldest first. Any code may post to it; the
+ * notification area renders it. Countdowns stop while something holds the
+ * queue paused (the pointer over the area, focus inside it) and continue with
+ * the time that was left.
+ */
+export class ToastQueue {
+  private items: readonly Toast[] = [];
+  private readonly countdowns = new Map<number, Countdown>();
+  private readonly pauses = new Set<PauseReason>();
+  private readonly listeners = new Set<() => void>();
+  private nextId = 1;
+
+  positive(text: string, options: ToastOptions = {}): () => void {
+    return this.show('positive', text, options);
+  }
+
+  negative(text: string, options: ToastOptions = {}): () => void {
+    return this.show('negative', text, options);
+  }
+
+  info(text: string, options: ToastOptions = {}): () => void {
+    return this.show('info', text, options);
+  }
+
+  /** Posts a notification; the returned function closes it. */
+  show(variant: ToastVariant, text: string, options: ToastOptions = {}): () => void {
+    const toast: Toast = {
+      id: this.nextId++,
+      variant,
+      text,
+      actionLabel: options.actionLabel,
+      onAction: options.onAction,
+      duration: toastDuration(options),
+    };
+    this.items = [...this.items, toast];
+    if (toast.duration !== null) {
+      const countdown: Countdown = { remaining: toast.duration, startedAt: 0 };
+      this.countdowns.set(toast.id, countdown);
+      if (!this.isPaused) this.start(toast.id, countdown);
+    }
+    this.notify();
+    return () => this.close(toast.id);
+  }
+
+  close(id: number): void {
+    const countdown = this.countdowns.get(id);
+    if (countdown?.handle !== undefined) clearTimeout(countdown.handle);
+    this.countdowns.delete(id);
+    const kept = this.items.filter((toast) => toast.id !== id);
+    if (kept.length !== this.items.length) {
+      this.items = kept;
+      this.notify();
+    }
+  }
+
+  /** Closes every notification at once. */
+  clear(): void {
+    for (const toast of this.items) this.close(toast.id);
+  }
+
+  list(): readonly Toast[] {
+    return this.items;
+  }
+
+  subscribe(listener: () => void): () => void {
+    this.listeners.add(listener);
+    return () => {
+      this.listeners.delete(listener);
+    };
+  }
+
+  get isPaused(): boolean {
+    return this.pauses.size > 0;
+  }
+
+  pause(reason: PauseReason): void {
+    const wasPaused = this.isPaused;
+    this.pauses.add(reason);
+    if (wasPaused) return;
+    const now = Date.now();
+    for (const countdown of this.countdowns.values()) {
+      if (countdown.handle === undefined) continue;
+      clearTimeout(countdown.handle);
+      countdown.handle = undefined;
+      countdown.remaining = Math.max(0, countdown.remaining - (now - countdown.startedAt));
+    }
+  }
+
+  resume(reason: PauseReason): void {
+    if (!this.pauses.delete(reason) || this.isPaused) return;
+    for (const [id, countdown] of this.countdowns) this.start(id, countdown);
+  }
+
+  private start(id: number, countdown: Countdown): void {
+    countdown.startedAt = Date.now();
+    countdown.handle = setTimeout(() => this.close(id), countdown.remaining);
+  }
+
+  private notify(): void {
+    for (const listener of this.listeners) listener();
+  }
+}
+
+/** The page-wide notification queue. */
+export const toasts = new ToastQueue();
