@@ -1,0 +1,177 @@
+// Reading up to the first Project start tag: which constructs are skipped,
+// and the reader's fault texts before that tag.
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "xml_test_support.h"
+#include "vtproj/xml_pull_reader.h"
+#include "vtproj/xml_version.h"
+
+namespace vtproj {
+namespace {
+
+using xml_test::describe;
+using xml_test::expect_same_in_pieces;
+using xml_test::test_errors;
+
+struct Case {
+  std::string_view doc;
+  std::string_view expected;
+};
+
+void check_cases(std::initializer_list<Case> cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.doc));
+    EXPECT_EQ(describe(extract_version_from_xml(c.doc, test_errors())), c.expected);
+    expect_same_in_pieces(c.doc);
+  }
+}
+
+constexpr std::string_view kPiUnclosed =
+    "XMLPARSE: syntax error: processing instruction or xml declaration not closed: `?>` not found "
+    "before end of input";
+constexpr std::string_view kCommentUnclosed =
+    "XMLPARSE: syntax error: comment not closed: `-->` not found before end of input";
+constexpr std::string_view kCdataUnclosed =
+    "XMLPARSE: syntax error: CDATA not closed: `]]>` not found before end of input";
+constexpr std::string_view kDoctypeUnclosed =
+    "XMLPARSE: syntax error: DOCTYPE not closed: `>` not found before end of input";
+constexpr std::string_view kTagUnclosed =
+    "XMLPARSE: syntax error: tag not closed: `>` not found before end of input";
+constexpr std::string_view kUnknownMarkup = "XMLPARSE: syntax error: unknown or missed symbol in markup";
+constexpr std::string_view kNoDoctypeName =
+    "XMLPARSE: ill-formed document: `<!DOCTYPE>` declaration does not contain a name of a document "
+    "type";
+
+TEST(XmlPullReader, SkipsEverythingBeforeTheProjectStartTag) {
+  check_cases({
+      {R"(<?xml version="1.0" encoding="UTF-8"?><Project Version="44">)", "version 44"},
+      {"\xEF\xBB\xBF<Project Version=\"44\">", "version 44"},
+      {"<?" "?><Project Version=\"44\">", "version 44"},  // "<??>"
+      {"<?pi a > b ?><Project Version=\"44\">", "version 44"},
+      {"<!----><Project Version=\"44\">", "version 44"},
+      {"<!-- <Project Version=\"45\"> -- - -> -\n-> --><Project Version=\"44\">", "version 44"},
+      {"<![CDATA[<Project Version=\"45\">]]]><Project Version=\"44\">", "version 44"},
+      {"<!DOCTYPE p [<!ENTITY a \"<>\">]><Project Version=\"44\">", "version 44"},
+      {"<!doctype html><Project Version=\"44\">", "version 44"},
+      {"<!DOCTYPEp><Project Version=\"44\">", "version 44"},
+      {"text <Project Version=\"44\">", "version 44"},
+      {"<a b=\"x>y\" c='<Project Version=\"45\">'><Project Version=\"44\"></a>", "version 44"},
+      {"<a\"b c>\"d></a\"b><Project Version=\"44\">", "version 44"},
+  });
+}
+
+// "-->", "]]>" and "?>" must come after the opening "<!--", "<![CDATA[" and
+// "<?" without sharing bytes with them.
+TEST(XmlPullReader, TerminatorsDoNotOverlapTheOpeningSequence) {
+  check_cases({
+      {"<!--><Project Version=\"44\">-->", "NOTFOUND"},
+      {"<!---><Project Version=\"44\">", kCommentUnclosed},
+      {"<![CDATA[]><Project Version=\"44\">", kCdataUnclosed},
+      {"<?>", kPiUnclosed},
+      {"<?><Project Version=\"44\">?>", kPiUnclosed},
+  });
+}
+
+TEST(XmlPullReader, ReportsUnclosedConstructs) {
+  check_cases({
+      {"<?xml version=\"1.0\"", kPiUnclosed},
+      {"<?", kPiUnclosed},
+      {"<!-- c -> <Project Version=\"44\">", kCommentUnclosed},
+      {"<!--", kCommentUnclosed},
+      {"<![CDATA[ x ]] > <Project Version=\"44\">", kCdataUnclosed},
+      {"<!DOCTYPE p [<!ENTITY a \"b\">] <Project Version=\"44\">", kDoctypeUnclosed},
+      {"<!DOCTYPE", kDoctypeUnclosed},
+      {"<Project Version=\"44\"", kTagUnclosed},
+      {"<", kTagUnclosed},
+      {"<a b=\">", kTagUnclosed},
+      {"<a b=\"x\" c='>", kTagUnclosed},
+      {"<a></a", kTagUnclosed},
+  });
+}
+
+TEST(XmlPullReader, ReportsBadMarkupDeclarations) {
+  check_cases({
+      {"<!x><Project Version=\"44\">", kUnknownMarkup},
+      {"<!", kUnknownMarkup},
+      {"<!><Project Version=\"44\">", kUnknownMarkup},
+      {"<!DOCTYPE>", kNoDoctypeName},
+      {"<!DOCTYPE \r\n\t ><Project Version=\"44\">", kNoDoctypeName},
+      // A declaration is chosen by its first byte after "<!"; a keyword that
+      // then goes wrong reads as that declaration left unclosed.
+      {"<!-x--><Project Version=\"44\">", kCommentUnclosed},
+      {"<!-", kCommentUnclosed},
+      {"<![CDAT[ ]]><Project Version=\"44\">", kCdataUnclosed},
+      {"<![cdata[ ]]><Project Version=\"44\">", kCdataUnclosed},
+      {"<![CDAT", kCdataUnclosed},
+      {"<!DOCTYPO x><Project Version=\"44\">", kDoctypeUnclosed},
+      {"<!Dx", kDoctypeUnclosed},
+  });
+}
+
+TEST(XmlPullReader, ChecksEndTagsAgainstOpenElements) {
+  check_cases({
+      {"</a>", "XMLPARSE: ill-formed document: close tag `</a>` does not match any open tag"},
+      {"<a></a></b >", "XMLPARSE: ill-formed document: close tag `</b>` does not match any open tag"},
+      {"<a><b></a><Project Version=\"44\">",
+       "XMLPARSE: ill-formed document: expected `</b>`, but `</a>` was found"},
+      {"<a></a b>", "XMLPARSE: ill-formed document: expected `</a>`, but `</a b>` was found"},
+      {"<a></A>", "XMLPARSE: ill-formed document: expected `</a>`, but `</A>` was found"},
+      {"<></x>", "XMLPARSE: ill-formed document: expected `</>`, but `</x>` was found"},
+      {"<a><b></b \t\r\n><c/></a ><Project Version=\"44\">", "version 44"},
+      {"<><Project Version=\"1\"></>", "version 1"},
+      // Only what comes before the Project start tag is checked.
+      {"<Project Version=\"44\"></a><!-- unclosed", "version 44"},
+      // Elements still open at the end are not a fault.
+      {"<a><b>text", "NOTFOUND"},
+      {"", "NOTFOUND"},
+  });
+}
+
+TEST(XmlPullReader, TakesOnlyTheFirstProjectStartTag) {
+  check_cases({
+      {"<Project Version=\"44\"/>", "NOTFOUND"},
+      {"<Project Version=\"44\" />", "NOTFOUND"},
+      {"<Project/><Project Version=\"44\">", "version 44"},
+      {"<Project Version=\"45\"/><Project Version=\"44\">", "version 44"},
+      {"<Project Name=\"x\"><Project Version=\"44\">", "NOTFOUND"},
+      {"<Project><Project Version=\"44\">", "NOTFOUND"},
+      {"<Project\nVersion = '44'\n>", "version 44"},
+      {"<project Version=\"44\"><Project Version=\"43\">", "version 43"},
+      {"<x:Project Version=\"44\">", "NOTFOUND"},
+      {"<ProjectX Version=\"44\"></ProjectX><Project Version=\"43\">", "version 43"},
+      {"<Project version=\"44\">", "NOTFOUND"},
+      {"<Project x:Version=\"44\">", "NOTFOUND"},
+  });
+}
+
+// Skipped constructs are scanned, not kept: feeding a large one piece by
+// piece must leave the reader undecided and then read the tag after it.
+TEST(XmlPullReader, ScansLargeSkippedConstructsInPieces) {
+  const std::string filler(1 << 20, 'x');
+  for (std::string_view open_close : {"<!--|-->", "<![CDATA[|]]>", "<?pi |?>", "<a b='|'/>", "|"}) {
+    SCOPED_TRACE(std::string(open_close));
+    std::size_t bar = open_close.find('|');
+    VersionReader reader(test_errors());
+    EXPECT_FALSE(reader.feed(open_close.substr(0, bar)));
+    for (int i = 0; i < 8; ++i) EXPECT_FALSE(reader.feed(filler));
+    EXPECT_FALSE(reader.feed(open_close.substr(bar + 1)));
+    EXPECT_TRUE(reader.feed("<Project Version=\"44\">"));
+    EXPECT_EQ(describe(reader.result()), "version 44");
+    ASSERT_TRUE(reader.value_span().has_value());
+    EXPECT_EQ(reader.value_span()->begin, open_close.size() - 1 + 8 * filler.size() + 18);
+  }
+}
+
+TEST(XmlPullReader, IgnoresInputOnceDecided) {
+  VersionReader reader(test_errors());
+  EXPECT_TRUE(reader.feed("<Project Version=\"44\">"));
+  EXPECT_TRUE(reader.feed("</a><!-- "));
+  reader.finish();
+  EXPECT_EQ(describe(reader.result()), "version 44");
+}
+
+}  // namespace
+}  // namespace vtproj
