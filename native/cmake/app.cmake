@@ -1,0 +1,80 @@
+# The desktop application: window shell (GTK4 + WebKitGTK backend), start-up,
+# commands, menu and configuration, with the page's files built in.
+
+option(VTPROJ_DEV_SERVER "Load the page from the development server at http://localhost:1420/" OFF)
+set(VTPROJ_PAGE_DIR "${PROJECT_SOURCE_DIR}/../dist" CACHE PATH "The page's built files")
+
+pkg_check_modules(GTK4 REQUIRED IMPORTED_TARGET gtk4)
+pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkitgtk-6.0)
+pkg_check_modules(BROTLIDEC REQUIRED IMPORTED_TARGET libbrotlidec)
+pkg_check_modules(BROTLIENC REQUIRED IMPORTED_TARGET libbrotlienc)
+
+# --- Page files -------------------------------------------------------------
+if(VTPROJ_DEV_SERVER)
+  set(VTPROJ_PAGE_FILES "")
+elseif(NOT EXISTS "${VTPROJ_PAGE_DIR}/index.html")
+  message(FATAL_ERROR
+    "The page is not built: ${VTPROJ_PAGE_DIR}/index.html does not exist.\n"
+    "Build it first (cd page && npm ci && npm run build, which writes dist/), "
+    "or configure with -DVTPROJ_DEV_SERVER=ON to load it from the development server.")
+else()
+  file(GLOB_RECURSE VTPROJ_PAGE_FILES CONFIGURE_DEPENDS "${VTPROJ_PAGE_DIR}/*")
+endif()
+
+add_executable(embed_page_files src/shell/embed/embed_page_files.cpp)
+target_link_libraries(embed_page_files PRIVATE PkgConfig::BROTLIENC)
+
+set(VTPROJ_PAGE_ASSETS_SOURCE "${CMAKE_BINARY_DIR}/generated/page_assets.cpp")
+add_custom_command(
+  OUTPUT "${VTPROJ_PAGE_ASSETS_SOURCE}"
+  COMMAND embed_page_files "${VTPROJ_PAGE_ASSETS_SOURCE}" lib/page_assets.h app::page_assets
+          "${VTPROJ_PAGE_DIR}" ${VTPROJ_PAGE_FILES}
+  DEPENDS embed_page_files ${VTPROJ_PAGE_FILES}
+  COMMENT "Compressing and embedding the page's files"
+  VERBATIM)
+
+# The page side of the bridge, as a string in the program.
+set(VTPROJ_BRIDGE_JS "${PROJECT_SOURCE_DIR}/src/shell/bridge.js")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VTPROJ_BRIDGE_JS}")
+file(READ "${VTPROJ_BRIDGE_JS}" VTPROJ_BRIDGE_SCRIPT)
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/bridge_script.cpp" CONTENT
+"// Generated from src/shell/bridge.js; do not edit.
+#include \"shell/bridge_script.h\"
+
+std::string_view shell::bridge_script() {
+  return R\"bridge_js(@VTPROJ_BRIDGE_SCRIPT@)bridge_js\";
+}
+" @ONLY)
+
+# --- Shell ------------------------------------------------------------------
+# Platform-free parts of the shell: data types, the bridge protocol, asset
+# decoding, accelerator translation.
+add_library(vtproj_shell_common STATIC
+  src/shell/accelerator.cpp
+  src/shell/assets.cpp
+  src/shell/bridge_protocol.cpp
+  src/shell/menu.cpp)
+target_include_directories(vtproj_shell_common PUBLIC src)
+target_link_libraries(vtproj_shell_common PUBLIC nlohmann_json::nlohmann_json PRIVATE PkgConfig::BROTLIDEC)
+
+# The Linux backend: the only code that sees GTK, WebKit and GLib.
+file(GLOB VTPROJ_SHELL_LINUX_SOURCES CONFIGURE_DEPENDS src/shell/linux/*.cpp)
+add_library(vtproj_shell STATIC ${VTPROJ_SHELL_LINUX_SOURCES} "${CMAKE_BINARY_DIR}/generated/bridge_script.cpp")
+target_link_libraries(vtproj_shell
+  PUBLIC vtproj_shell_common
+  PRIVATE vtproj_core PkgConfig::GTK4 PkgConfig::WEBKIT)
+
+# --- Program ----------------------------------------------------------------
+file(GLOB VTPROJ_APP_LIB_SOURCES CONFIGURE_DEPENDS src/lib/*.cpp)
+add_library(vtproj_app_lib STATIC ${VTPROJ_APP_LIB_SOURCES})
+target_link_libraries(vtproj_app_lib PUBLIC vtproj_shell_common vtproj_core Threads::Threads)
+if(VTPROJ_DEV_SERVER)
+  target_compile_definitions(vtproj_app_lib PRIVATE VTPROJ_DEV_SERVER_URL="http://localhost:1420/")
+endif()
+
+set(VTPROJ_APP_NAME vantreel-project-downgrade-tool)
+add_executable(vtproj_app src/main.cpp "${VTPROJ_PAGE_ASSETS_SOURCE}")
+set_target_properties(vtproj_app PROPERTIES OUTPUT_NAME ${VTPROJ_APP_NAME})
+target_link_libraries(vtproj_app PRIVATE vtproj_app_lib vtproj_shell)
+
+include("${CMAKE_CURRENT_LIST_DIR}/desktop.cmake" OPTIONAL)

@@ -1,0 +1,157 @@
+// The application object: event loop, windows, exit, events and the worker pool.
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+
+#include "shell/linux/linux_app.h"
+#include "vtproj/executable_resource_locator.h"
+
+namespace shell {
+
+int Builder::run(Context context) {
+  // The application lives until the process ends: worker tasks may still
+  // read its managed state while the process exits.
+  auto* app = new linux_backend::LinuxApp(*this, std::move(context));
+  return app->run();
+}
+
+namespace linux_backend {
+namespace {
+
+void run_task(gpointer data, gpointer) {
+  std::unique_ptr<Task> task(static_cast<Task*>(data));
+  (*task)();
+}
+
+}  // namespace
+
+LinuxApp::LinuxApp(const Builder& builder, Context context)
+    : builder_(builder), context_(std::move(context)), automation_(automation_requested()) {}
+
+LinuxApp::~LinuxApp() {
+  if (pool_) g_thread_pool_free(pool_, FALSE, FALSE);
+  g_clear_object(&web_context_);
+  g_clear_object(&gtk_app_);
+}
+
+int LinuxApp::run() {
+  GError* error = nullptr;
+  // At least four workers, so conversions in flight run side by side even on
+  // a machine with few processors.
+  const int workers = std::max(4, static_cast<int>(g_get_num_processors()));
+  pool_ = g_thread_pool_new(run_task, nullptr, workers, FALSE, &error);
+  if (!pool_) {
+    std::cerr << "error while running the application: " << error->message << std::endl;
+    g_error_free(error);
+    return kFatalExitStatus;
+  }
+
+  gtk_app_ = gtk_application_new(context_.identity.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
+  g_set_application_name(context_.identity.product_name.c_str());
+  g_signal_connect(gtk_app_, "activate", G_CALLBACK(on_activate), this);
+  const int loop_status = g_application_run(G_APPLICATION(gtk_app_), 0, nullptr);
+  if (fatal_report_) {
+    std::cerr << *fatal_report_ << std::endl;
+    return kFatalExitStatus;
+  }
+  return exit_status_.value_or(loop_status);
+}
+
+void LinuxApp::on_activate(GtkApplication*, gpointer self) {
+  static_cast<LinuxApp*>(self)->activate();
+}
+
+void LinuxApp::activate() {
+  if (!windows_.empty()) return;  // a second activation opens nothing new
+  web_context_ = create_web_context(*this);
+  if (automation_) enable_automation(*this);
+
+  for (const WindowConfig& config : context_.windows) {
+    if (!context_.dev_server_url &&
+        (!context_.assets || !find_asset(*context_.assets, "/" + config.page))) {
+      fail_start_up("Failed to setup app: the page \"" + config.page +
+                    "\" is not among the application's page files");
+      return;
+    }
+    windows_.push_back(std::make_unique<LinuxWindow>(*this, config));
+  }
+
+  if (const SetupHook& setup = builder_.setup_hook()) {
+    if (auto error = setup(*this)) {
+      fail_start_up("Failed to setup app: error encountered during setup hook: " + *error);
+      return;
+    }
+  }
+}
+
+void LinuxApp::fail_start_up(const std::string& report) {
+  fatal_report_ = report;
+  for (auto& window : windows_) {
+    if (window->gtk_window()) gtk_window_destroy(window->gtk_window());
+  }
+  g_application_quit(G_APPLICATION(gtk_app_));
+}
+
+std::variant<std::filesystem::path, std::string> LinuxApp::resource_path(
+    std::string_view relative) const {
+  return vtproj::ExecutableResourceLocator().resolve(relative);
+}
+
+Window* LinuxApp::window(std::string_view label) {
+  for (auto& window : windows_) {
+    if (window->label() == label && window->gtk_window()) return window.get();
+  }
+  return nullptr;
+}
+
+void LinuxApp::exit(int status) {
+  exit_status_ = status;
+  g_application_quit(G_APPLICATION(gtk_app_));
+}
+
+std::optional<std::string> LinuxApp::emit(std::string_view event, std::string_view payload_json) {
+  if (!is_valid_event_name(event)) {
+    return "invalid event name \"" + std::string(event) +
+           "\": use letters, digits, \"-\", \"/\", \":\" and \"_\"";
+  }
+  if (!is_json(payload_json)) return std::string("the event payload is not JSON");
+  notify_native_listeners(event, payload_json);
+  for (auto& window : windows_) window->deliver(Delivery::Event, event, payload_json);
+  return std::nullopt;
+}
+
+std::optional<std::string> LinuxApp::set_menu(const MenuBar& menu) {
+  return install_menu(*this, menu, menu_actions_);
+}
+
+void LinuxApp::menu_item_chosen(const std::string& id) {
+  if (menu_handler_) menu_handler_(*this, id);
+}
+
+void LinuxApp::spawn(Task task) {
+  g_thread_pool_push(pool_, new Task(std::move(task)), nullptr);
+}
+
+bool LinuxApp::has_plugin(Plugin plugin) const {
+  for (Plugin registered : builder_.plugins()) {
+    if (registered == plugin) return true;
+  }
+  return false;
+}
+
+std::string LinuxApp::page_origin() const {
+  if (context_.dev_server_url) {
+    std::string url = *context_.dev_server_url;
+    if (url.empty() || url.back() != '/') url += '/';
+    return url;
+  }
+  return "app://localhost/";
+}
+
+std::string LinuxApp::page_url(const WindowConfig& window) const {
+  if (context_.dev_server_url) return page_origin();
+  return page_origin() + window.page;
+}
+
+}  // namespace linux_backend
+}  // namespace shell

@@ -1,0 +1,127 @@
+// The GTK4 + WebKitGTK backend's internals, shared by its files only.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/bridge_protocol.h"
+#include "shell/shell.h"
+
+namespace shell::linux_backend {
+
+class LinuxApp;
+
+// One configured window with its web view and the bridge state of the page
+// currently loaded in it.
+class LinuxWindow final : public Window {
+ public:
+  LinuxWindow(LinuxApp& app, const WindowConfig& config);
+  ~LinuxWindow() override;
+
+  const std::string& label() const override { return config_.label; }
+  void close() override;
+
+  LinuxApp& app() { return app_; }
+  GtkWindow* gtk_window() const { return window_; }   // null once destroyed
+  WebKitWebView* web_view() const { return view_; }   // null once destroyed
+
+  // The token of the page load that announced itself; empty before that.
+  const std::string& page_token() const { return page_token_; }
+  const std::string& start_page_session();
+  void end_page_session() { page_token_.clear(); }
+
+  // Calls the page's receiver, when a page has announced itself.
+  void deliver(Delivery delivery, std::string_view name, std::string_view payload_json);
+
+ private:
+  LinuxApp& app_;
+  WindowConfig config_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  std::string page_token_;
+};
+
+class LinuxApp final : public App {
+ public:
+  LinuxApp(const Builder& builder, Context context);
+  ~LinuxApp() override;
+
+  // App
+  std::variant<std::filesystem::path, std::string> resource_path(
+      std::string_view relative) const override;
+  Window* window(std::string_view label) override;
+  void exit(int status) override;
+  std::optional<std::string> emit(std::string_view event, std::string_view payload_json) override;
+  std::optional<std::string> set_menu(const MenuBar& menu) override;
+  void on_menu_event(MenuHandler handler) override { menu_handler_ = std::move(handler); }
+  void spawn(Task task) override;
+
+  int run();
+
+  const Context& context() const { return context_; }
+  const Builder& builder() const { return builder_; }
+  bool has_plugin(Plugin plugin) const;
+  bool automation() const { return automation_; }
+  WebKitWebContext* web_context() const { return web_context_; }
+  GtkApplication* gtk_app() const { return gtk_app_; }
+
+  // The page origin with a trailing slash, e.g. "app://localhost/".
+  std::string page_origin() const;
+  std::string page_url(const WindowConfig& window) const;
+
+  void menu_item_chosen(const std::string& id);
+
+ private:
+  static void on_activate(GtkApplication* gtk_app, gpointer self);
+  void activate();
+  void fail_start_up(const std::string& report);
+
+  Builder builder_;
+  Context context_;
+  bool automation_ = false;
+  GtkApplication* gtk_app_ = nullptr;
+  WebKitWebContext* web_context_ = nullptr;
+  GThreadPool* pool_ = nullptr;
+  std::vector<std::unique_ptr<LinuxWindow>> windows_;
+  std::map<std::string, std::string> menu_actions_;  // action name -> item id
+  MenuHandler menu_handler_;
+  std::optional<int> exit_status_;
+  std::optional<std::string> fatal_report_;
+};
+
+// web_view.cpp: the web context, the page scheme and the navigation policy.
+WebKitWebContext* create_web_context(LinuxApp& app);
+WebKitWebView* create_web_view(LinuxWindow& window);
+
+// bridge.cpp: page messages to native calls and their replies.
+void connect_bridge(LinuxWindow& window, WebKitUserContentManager* content);
+
+// drop_target.cpp
+void add_file_drop_target(LinuxWindow& window);
+
+// file_dialog.cpp: resolves with the dialog's JSON result.
+void show_open_file_dialog(LinuxWindow& window, const DialogOptions& options,
+                           std::unique_ptr<Reply> reply);
+
+// reveal.cpp
+void reveal_in_file_manager(const std::vector<std::string>& paths, std::unique_ptr<Reply> reply);
+
+// links.cpp: hands a web, mail or telephone address to the system.
+bool is_external_address(std::string_view uri);
+void open_with_system(std::string_view uri);
+
+// menu.cpp: builds the model and actions; returns an error text.
+std::optional<std::string> install_menu(LinuxApp& app, const MenuBar& menu,
+                                        std::map<std::string, std::string>& actions);
+
+// automation.cpp: the test-only "--automation" switch.
+bool automation_requested();
+void enable_automation(LinuxApp& app);
+
+}  // namespace shell::linux_backend

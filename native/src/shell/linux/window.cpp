@@ -1,0 +1,66 @@
+// A configured window: a GtkApplicationWindow holding the page's web view.
+#include <random>
+
+#include "shell/linux/linux_app.h"
+
+namespace shell::linux_backend {
+namespace {
+
+std::string random_token() {
+  static std::random_device device;
+  static const char kDigits[] = "0123456789abcdef";
+  std::string token;
+  for (int i = 0; i < 32; ++i) token += kDigits[device() % 16];
+  return token;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  // A new document replaces the page: it must announce itself before it gets
+  // events, and answers still on their way to the old one are dropped.
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<LinuxWindow*>(data)->end_page_session();
+}
+
+}  // namespace
+
+LinuxWindow::LinuxWindow(LinuxApp& app, const WindowConfig& config) : app_(app), config_(config) {
+  GtkWidget* window = gtk_application_window_new(app.gtk_app());
+  window_ = GTK_WINDOW(window);
+  g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
+  gtk_window_set_title(window_, config.title.c_str());
+  gtk_window_set_default_size(window_, config.width, config.height);
+  gtk_window_set_resizable(window_, config.resizable);
+  gtk_window_set_icon_name(window_, app.context().identity.identifier.c_str());
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
+
+  view_ = create_web_view(*this);
+  g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  gtk_window_set_child(window_, GTK_WIDGET(view_));
+  if (config.file_drops) add_file_drop_target(*this);
+
+  webkit_web_view_load_uri(view_, app.page_url(config).c_str());
+  gtk_window_present(window_);
+}
+
+LinuxWindow::~LinuxWindow() {
+  if (view_) g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
+  if (window_) g_object_remove_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
+}
+
+void LinuxWindow::close() {
+  if (window_) gtk_window_close(window_);
+}
+
+const std::string& LinuxWindow::start_page_session() {
+  page_token_ = random_token();
+  return page_token_;
+}
+
+void LinuxWindow::deliver(Delivery delivery, std::string_view name, std::string_view payload_json) {
+  if (!view_ || page_token_.empty()) return;
+  const std::string script = delivery_script(page_token_, delivery, name, payload_json);
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace shell::linux_backend

@@ -1,0 +1,188 @@
+// The window shell: a small platform-free interface to the event loop, the
+// window with its web view, the page bridge, the menu bar and the system
+// services the page uses. One backend implements it per platform (GTK4 +
+// WebKitGTK on Linux); nothing here names a toolkit.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "shell/assets.h"
+#include "shell/managed_state.h"
+#include "shell/menu.h"
+
+namespace shell {
+
+class App;
+
+// The answer to one page call. Either method may be called from any thread,
+// once; the backend carries the answer back to the page on the main thread.
+// A reply destroyed unanswered rejects the call.
+class Reply {
+ public:
+  virtual ~Reply() = default;
+  virtual void resolve(std::string json_text) = 0;
+  virtual void reject(std::string text) = 0;
+};
+
+// One page call handed to the program's dispatcher.
+struct Invocation {
+  std::string command;
+  std::string arguments_json;
+  std::string window_label;
+  std::unique_ptr<Reply> reply;
+};
+
+// Returns true when the program took the call (and with it the reply); false
+// leaves the call to the shell, which rejects it.
+using Dispatcher = std::function<bool(App&, Invocation&)>;
+
+// Runs once on the main thread after the configured window exists. Returns an
+// error text to end start-up.
+using SetupHook = std::function<std::optional<std::string>(App&)>;
+
+using Task = std::function<void()>;
+using EventListener = std::function<void(std::string_view payload_json)>;
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual const std::string& label() const = 0;
+  // Acts like the window's close button.
+  virtual void close() = 0;
+};
+
+// The running application, handed to the setup hook, the dispatcher and the
+// menu handler. Use it on the main thread, except `state` and `spawn`.
+class App {
+ public:
+  virtual ~App() = default;
+
+  // `relative` joined to the application's resource directory; only the path
+  // is built. Returns the path or why the directory is unknown.
+  virtual std::variant<std::filesystem::path, std::string> resource_path(
+      std::string_view relative) const = 0;
+
+  virtual Window* window(std::string_view label) = 0;
+
+  // Ends the event loop; the process exits with `status`.
+  virtual void exit(int status) = 0;
+
+  // Sends an event to every page that announced itself and to native
+  // listeners. Returns an error text for a name outside [A-Za-z0-9-/:_] or
+  // a payload that is not JSON.
+  virtual std::optional<std::string> emit(std::string_view event,
+                                          std::string_view payload_json) = 0;
+  void listen(std::string event, EventListener listener) {
+    native_listeners_.emplace_back(std::move(event), std::move(listener));
+  }
+
+  // Installs the menu bar as the application menu. Returns the error text when
+  // an item cannot be created (bad accelerator, repeated id, empty label).
+  virtual std::optional<std::string> set_menu(const MenuBar& menu) = 0;
+  // The one handler for all menu items; gets the chosen item's id.
+  virtual void on_menu_event(MenuHandler handler) = 0;
+
+  // Runs `task` on the shell's pool of worker threads. Safe from any thread.
+  virtual void spawn(Task task) = 0;
+
+  // One value per type, stored once; shared read-only afterwards.
+  template <typename T>
+  bool manage(T value) {
+    return state_.put(std::move(value));
+  }
+  template <typename T>
+  const T* state() const {
+    return state_.get<T>();
+  }
+
+ protected:
+  void notify_native_listeners(std::string_view event, std::string_view payload_json) const {
+    for (const auto& [name, listener] : native_listeners_) {
+      if (name == event) listener(payload_json);
+    }
+  }
+
+ private:
+  ManagedState state_;
+  std::vector<std::pair<std::string, EventListener>> native_listeners_;
+};
+
+// What the program is and which window it opens; fixed when built.
+struct Identity {
+  std::string product_name;
+  std::string version;
+  std::string identifier;  // reverse-domain
+};
+
+struct WindowConfig {
+  std::string label;
+  std::string title;
+  std::string page;  // path within the page files, e.g. "index.html"
+  int width = 800;
+  int height = 600;
+  bool resizable = true;
+  bool file_drops = true;
+};
+
+struct Context {
+  Identity identity;
+  std::vector<WindowConfig> windows;
+  const AssetTable* assets = nullptr;
+  // When set, pages load from this address (a development server) instead of
+  // the embedded files.
+  std::optional<std::string> dev_server_url;
+};
+
+// Optional services a program asks for; the page's matching operations are
+// refused without them.
+enum class Plugin {
+  Opener,   // reveal in the file manager; web, mail and telephone links go to the system
+  Dialogs,  // the open-file dialog
+};
+
+class Builder {
+ public:
+  static Builder with_defaults() { return Builder(); }
+
+  Builder& plugin(Plugin plugin) {
+    plugins_.push_back(plugin);
+    return *this;
+  }
+  Builder& setup(SetupHook hook) {
+    setup_ = std::move(hook);
+    return *this;
+  }
+  Builder& dispatcher(Dispatcher dispatcher) {
+    dispatcher_ = std::move(dispatcher);
+    return *this;
+  }
+
+  // Builds the application from `context` and runs its event loop on the
+  // calling (main) thread. Returns the exit status: the one given to exit(),
+  // 0 when the last window closed, 101 after a fatal start-up failure, which
+  // it reports on standard error.
+  int run(Context context);
+
+  const std::vector<Plugin>& plugins() const { return plugins_; }
+  const SetupHook& setup_hook() const { return setup_; }
+  const Dispatcher& dispatch() const { return dispatcher_; }
+
+ private:
+  Builder() = default;
+  std::vector<Plugin> plugins_;
+  SetupHook setup_;
+  Dispatcher dispatcher_;
+};
+
+inline constexpr int kFatalExitStatus = 101;
+
+}  // namespace shell
