@@ -1,0 +1,489 @@
+import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
+import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
+import type { Outcome } from '../src/app/batch';
+import { DropZone } from '../src/app/DropZone';
+import { ToastArea, toasts } from '../src/ui';
+import { deferred, installFakeShell, type Deferred, type FakeShell } from './support/fakeShell';
+import { advance, settle } from './support/flush';
+import { testTexts } from './support/texts';
+
+let shell: FakeShell;
+let shown: MockInstance<typeof toasts.show>;
+let logged: MockInstance<typeof console.log>;
+let errors: MockInstance<typeof console.error>;
+
+beforeEach(async () => {
+  vi.useFakeTimers();
+  shell = installFakeShell();
+  shown = vi.spyOn(toasts, 'show');
+  logged = vi.spyOn(console, 'log').mockImplementation(() => {});
+  errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+  render(
+    <>
+      <ToastArea />
+      <DropZone texts={testTexts} />
+    </>,
+  );
+  await settle();
+});
+
+afterEach(() => {
+  cleanup();
+  toasts.clear();
+  vi.useRealTimers();
+});
+
+// ---- helpers -------------------------------------------------------------
+
+interface PostedNotice {
+  variant: string;
+  text: string;
+  timeout?: number;
+  action?: string;
+}
+
+/** Every notification the drop zone asked for, in order, as asked. */
+function notices(): PostedNotice[] {
+  return shown.mock.calls.map(([variant, text, options = {}]) => ({
+    variant,
+    text,
+    ...(options.timeout !== undefined && { timeout: options.timeout }),
+    ...(options.actionLabel !== undefined && { action: options.actionLabel }),
+  }));
+}
+
+async function drop(paths?: string[]) {
+  shell.dragDrop({ type: 'drop', paths, position: { x: 1, y: 1 } });
+  await settle();
+}
+
+/** Answers the conversion command from a table of outcomes by path. */
+function convertWith(outcomes: Record<string, Outcome | Error | string>) {
+  shell.convert = (path) => {
+    const outcome = outcomes[path];
+    return outcome instanceof Error || typeof outcome === 'string' ? Promise.reject(outcome) : Promise.resolve(outcome);
+  };
+}
+
+/** Makes every conversion wait until the test answers it. */
+function convertByHand(): Deferred<Outcome>[] {
+  const pending: Deferred<Outcome>[] = [];
+  shell.convert = () => {
+    const call = deferred<Outcome>();
+    pending.push(call);
+    return call.promise;
+  };
+  return pending;
+}
+
+const heading = () => screen.getByTestId('drop-zone-heading').textContent;
+const progress = () => screen.queryByRole('progressbar', { name: 'Loading…' });
+const progressLine = () => screen.queryByTestId('progress-line')?.textContent ?? null;
+const selectButton = () => screen.queryByTestId('select-files');
+
+const fixed = (name: string): Outcome => ({ status: 'fixed', message: 'Converted as', output_path: `/out/${name}_fixed.vtproj` });
+const already = (name: string): Outcome => ({ status: 'already_fixed', message: `${name} is fine` });
+const failed = (name: string): Outcome => ({ status: 'error', message: `${name} failed` });
+
+/** The style values as the browser reads them back, so colours compare alike. */
+function computedLike(values: Record<string, string>): Record<string, string> {
+  const probe = document.createElement('div');
+  for (const [name, value] of Object.entries(values)) probe.style.setProperty(name, value);
+  return Object.fromEntries(Object.keys(values).map((name) => [name, probe.style.getPropertyValue(name)]));
+}
+
+function boxStyle(): Record<string, string> {
+  const box = screen.getByTestId('drop-zone');
+  const keys = ['background-color', 'border', 'box-shadow', 'transform', 'transition', 'min-width', 'min-height', 'border-radius', 'padding'];
+  return Object.fromEntries(keys.map((name) => [name, box.style.getPropertyValue(name)]));
+}
+
+const restingBox = {
+  'background-color': '#fafafa',
+  border: '3px dashed #d0d0d0',
+  'box-shadow': '0 2px 8px rgba(0, 0, 0, 0.08)',
+  transform: 'scale(1)',
+};
+const draggingBox = {
+  'background-color': '#e3f2fd',
+  border: '3px dashed #2196F3',
+  'box-shadow': '0 8px 24px rgba(33, 150, 243, 0.2)',
+  transform: 'scale(1.02)',
+};
+const fixedBox = {
+  transition: 'all 0.3s cubic-bezier(0.4, 0, 0.2, 1)',
+  'min-width': '500px',
+  'min-height': '300px',
+  'border-radius': '16px',
+  padding: '24px',
+};
+
+// ---- views ---------------------------------------------------------------
+
+describe('which view the drop zone shows', () => {
+  const cases = [
+    { state: 'idle', dragging: false, batch: 0, heading: 'Drop projects here', button: true, percent: null, line: null },
+    { state: 'dragging', dragging: true, batch: 0, heading: 'Drop now', button: false, percent: null, line: null },
+    { state: 'processing a batch of two', dragging: false, batch: 2, heading: 'Working', button: false, percent: '0', line: '0 of 2' },
+    { state: 'processing a batch of one', dragging: false, batch: 1, heading: 'Working', button: false, percent: '0', line: null },
+    { state: 'dragging while processing', dragging: true, batch: 2, heading: 'Drop now', button: false, percent: null, line: null },
+  ];
+
+  it.each(cases)('$state', async ({ dragging, batch, heading: expectedHeading, button, percent, line }) => {
+    convertByHand();
+    if (batch > 0) await drop(Array.from({ length: batch }, (_, i) => `/p/${i}.vtproj`));
+    if (dragging) {
+      shell.dragDrop({ type: 'enter', paths: ['/p/x.vtproj'], position: { x: 0, y: 0 } });
+      await settle();
+    }
+
+    expect(heading()).toBe(expectedHeading);
+    expect(selectButton() !== null).toBe(button);
+    expect(progress()?.getAttribute('aria-valuenow') ?? null).toBe(percent);
+    expect(progressLine()).toBe(line);
+    expect(boxStyle()).toEqual(computedLike({ ...(dragging ? draggingBox : restingBox), ...fixedBox }));
+  });
+
+  it('shows the idle hint and labels the select button', () => {
+    expect(screen.getByTestId('drop-zone-hint').textContent).toBe('or pick below');
+    expect(selectButton()!.textContent).toBe('Pick files');
+  });
+
+  it('highlights on "over" and stops on "leave" or a drop', async () => {
+    for (const [type, highlighted] of [['over', true], ['leave', false], ['enter', true], ['drop', false]] as const) {
+      shell.dragDrop({ type, position: { x: 0, y: 0 } });
+      await settle();
+      expect(heading()).toBe(highlighted ? 'Drop now' : 'Drop projects here');
+    }
+  });
+});
+
+// ---- drops ---------------------------------------------------------------
+
+describe('dropping files', () => {
+  const cases = [
+    {
+      name: 'an upper-case project path with a text file keeps the project and tells about the other',
+      paths: ['/p/A.VTPROJ', '/p/notes.txt'],
+      converted: ['/p/A.VTPROJ'],
+      notice: { variant: 'info', text: 'kept 1, ignored 1', timeout: 3000 },
+    },
+    {
+      name: 'mixed paths keep their order',
+      paths: ['/p/x.txt', '/p/b.vtproj', '/p/c.VtProj', '/p/d.vtproj.bak'],
+      converted: ['/p/b.vtproj', '/p/c.VtProj'],
+      notice: { variant: 'info', text: 'kept 2, ignored 2', timeout: 3000 },
+    },
+    {
+      name: 'only project paths (a folder named like one included) start at once without a notice',
+      paths: ['/p/a.vtproj', '/p/folder.vtproj'],
+      converted: ['/p/a.vtproj', '/p/folder.vtproj'],
+      notice: null,
+    },
+    {
+      name: 'only other files give the negative notice and convert nothing',
+      paths: ['/p/a.txt', '/p/vtproj'],
+      converted: [],
+      notice: { variant: 'negative', text: 'Projects only', timeout: 3000 },
+    },
+  ];
+
+  it.each(cases)('$name', async ({ paths, converted, notice }) => {
+    const pending = convertByHand();
+    await drop(paths);
+
+    expect(logged).toHaveBeenCalledWith('Dropped file paths:', paths);
+    expect(notices()).toEqual(notice ? [notice] : []);
+    expect(heading()).toBe(converted.length > 0 ? 'Working' : 'Drop projects here');
+    for (const call of pending) {
+      call.resolve(already('x'));
+      await settle();
+    }
+    expect(shell.convertedPaths()).toEqual(converted);
+  });
+
+  it.each([
+    { name: 'an empty path list', paths: [] as string[] },
+    { name: 'no path list', paths: undefined },
+  ])('ignores a drop with $name', async ({ paths }) => {
+    shell.dragDrop({ type: 'enter', paths: ['/p/a.vtproj'] });
+    await drop(paths);
+
+    expect(heading()).toBe('Drop projects here');
+    expect(notices()).toEqual([]);
+    expect(logged).not.toHaveBeenCalled();
+    expect(shell.convertedPaths()).toEqual([]);
+  });
+});
+
+// ---- one file ------------------------------------------------------------
+
+describe('notifications for a single file', () => {
+  const cases = [
+    {
+      status: 'error',
+      reply: failed('a') as Outcome | Error | string,
+      notice: { variant: 'negative', text: 'a failed', timeout: 4000 },
+    },
+    {
+      status: 'fixed',
+      reply: fixed('a'),
+      notice: { variant: 'positive', text: 'a_fixed.vtproj: Converted as', timeout: 6000, action: 'Reveal' },
+    },
+    {
+      status: 'already_fixed',
+      reply: already('a'),
+      notice: { variant: 'info', text: 'a is fine', timeout: 4000 },
+    },
+    {
+      status: 'an unknown status',
+      reply: { status: 'mystery', message: 'odd reply' },
+      notice: { variant: 'info', text: 'odd reply', timeout: 4000 },
+    },
+    {
+      status: 'a rejected call',
+      reply: new Error('bridge refused'),
+      notice: { variant: 'negative', text: 'bridge refused', timeout: 4000 },
+    },
+    {
+      status: 'a call rejected with plain text',
+      reply: 'not allowed',
+      notice: { variant: 'negative', text: 'not allowed', timeout: 4000 },
+    },
+  ];
+
+  it.each(cases)('$status', async ({ reply, notice }) => {
+    convertWith({ '/p/a.vtproj': reply });
+    await drop(['/p/a.vtproj']);
+    await advance(1000);
+
+    expect(notices()).toEqual([notice]);
+    expect(heading()).toBe('Drop projects here');
+    if (typeof reply === 'string' || reply instanceof Error) {
+      expect(errors).toHaveBeenCalledWith('Unexpected error processing file:', reply);
+    } else {
+      expect(errors).not.toHaveBeenCalled();
+    }
+  });
+
+  it('reveals the one written copy and keeps the notification open', async () => {
+    convertWith({ '/p/a.vtproj': fixed('a') });
+    await drop(['/p/a.vtproj']);
+
+    fireEvent.click(screen.getByTestId('toast-action'));
+    await advance(60_000);
+
+    expect(shell.bridge.reveal).toHaveBeenCalledWith(['/out/a_fixed.vtproj']);
+    expect(screen.getAllByTestId('toast-text').map((node) => node.textContent)).toEqual(['a_fixed.vtproj: Converted as']);
+  });
+
+  it('only logs a failed reveal', async () => {
+    const failure = new Error('no file manager');
+    shell.bridge.reveal.mockRejectedValue(failure);
+    convertWith({ '/p/a.vtproj': fixed('a') });
+    await drop(['/p/a.vtproj']);
+
+    fireEvent.click(screen.getByTestId('toast-action'));
+    await settle();
+
+    expect(errors).toHaveBeenCalledWith('Failed to reveal file:', failure);
+    expect(notices()).toHaveLength(1);
+    expect(screen.getAllByTestId('toast')).toHaveLength(1);
+  });
+});
+
+// ---- batches -------------------------------------------------------------
+
+describe('notifications for a batch', () => {
+  const cases = [
+    {
+      mix: 'converted only',
+      replies: [fixed('a'), fixed('b')],
+      summary: { variant: 'positive', text: '2 files: 2 fixed', timeout: 6000, action: 'Reveal' },
+      revealed: ['/out/a_fixed.vtproj', '/out/b_fixed.vtproj'],
+      failures: [],
+    },
+    {
+      mix: 'converted, needed none and failed',
+      replies: [fixed('a'), already('b'), failed('c')],
+      summary: { variant: 'positive', text: '3 files: 1 fixed, 1 unchanged, 1 error', timeout: 6000, action: 'Reveal' },
+      revealed: ['/out/a_fixed.vtproj'],
+      failures: ['c failed'],
+    },
+    {
+      mix: 'needed none only',
+      replies: [already('a'), already('b')],
+      summary: { variant: 'info', text: '2 files: 2 unchanged', timeout: 6000 },
+      revealed: null,
+      failures: [],
+    },
+    {
+      mix: 'failed only',
+      replies: [failed('a'), failed('b')],
+      summary: { variant: 'negative', text: '2 files: 2 errors', timeout: 6000 },
+      revealed: null,
+      failures: ['a failed', 'b failed'],
+    },
+    {
+      mix: 'needed none and failed',
+      replies: [failed('a'), already('b')],
+      summary: { variant: 'negative', text: '2 files: 1 unchanged, 1 error', timeout: 6000 },
+      revealed: null,
+      failures: ['a failed'],
+    },
+    {
+      mix: 'replies with none of the three statuses',
+      replies: [{ status: 'mystery', message: 'x' }, { status: 'other', message: 'y' }],
+      summary: { variant: 'info', text: '2 files, nothing to report', timeout: 6000 },
+      revealed: null,
+      failures: [],
+    },
+  ];
+
+  it.each(cases)('$mix', async ({ replies, summary, revealed, failures }) => {
+    const paths = replies.map((_, i) => `/p/${i}.vtproj`);
+    convertWith(Object.fromEntries(paths.map((path, i) => [path, replies[i]])));
+    await drop(paths);
+
+    expect(notices()).toEqual([summary]);
+    await advance(99);
+    expect(notices()).toHaveLength(1);
+    await advance(1);
+    expect(notices().slice(1)).toEqual(failures.map((text) => ({ variant: 'negative', text })));
+
+    if (revealed) {
+      fireEvent.click(screen.getByTestId('toast-action'));
+      await settle();
+      expect(shell.bridge.reveal.mock.calls).toEqual([[revealed]]);
+    } else {
+      expect(screen.queryByTestId('toast-action')).toBeNull();
+    }
+  });
+
+  it('turns a rejected call into a failure and goes on with the next file', async () => {
+    const refusal = new Error('refused');
+    convertWith({ '/p/a.vtproj': refusal, '/p/b.vtproj': fixed('b') });
+    await drop(['/p/a.vtproj', '/p/b.vtproj']);
+    await advance(100);
+
+    expect(errors).toHaveBeenCalledWith('Unexpected error processing file:', refusal);
+    expect(shell.convertedPaths()).toEqual(['/p/a.vtproj', '/p/b.vtproj']);
+    expect(notices()).toEqual([
+      { variant: 'positive', text: '2 files: 1 fixed, 1 error', timeout: 6000, action: 'Reveal' },
+      { variant: 'negative', text: 'refused' },
+    ]);
+  });
+
+  it('only logs a failed reveal of the batch', async () => {
+    const failure = new Error('no file manager');
+    shell.bridge.reveal.mockRejectedValue(failure);
+    convertWith({ '/p/a.vtproj': fixed('a'), '/p/b.vtproj': fixed('b') });
+    await drop(['/p/a.vtproj', '/p/b.vtproj']);
+
+    fireEvent.click(screen.getByTestId('toast-action'));
+    await settle();
+
+    expect(errors).toHaveBeenCalledWith('Failed to reveal files:', failure);
+    expect(screen.getAllByTestId('toast')).toHaveLength(1);
+  });
+
+  it('converts strictly one file after another and shows the progress of a batch of four', async () => {
+    const pending = convertByHand();
+    const paths = ['/p/1.vtproj', '/p/2.vtproj', '/p/3.vtproj', '/p/4.vtproj'];
+    await drop(paths);
+
+    for (const [done, percent] of [[0, '0'], [1, '25'], [2, '50'], [3, '75']] as const) {
+      expect(shell.convertedPaths()).toEqual(paths.slice(0, done + 1));
+      expect(progress()!.getAttribute('aria-valuenow')).toBe(percent);
+      expect(progressLine()).toBe(`${done} of 4`);
+      pending[done].resolve(already(String(done)));
+      await settle();
+    }
+
+    expect(progress()).toBeNull();
+    expect(heading()).toBe('Drop projects here');
+    expect(notices()).toEqual([{ variant: 'info', text: '4 files: 4 unchanged', timeout: 6000 }]);
+  });
+});
+
+// ---- the file dialog -----------------------------------------------------
+
+describe('selecting files in the dialog', () => {
+  const dialogOptions = { filters: [{ name: 'Projects', extensions: ['vtproj'] }], multiple: true };
+
+  const cases = [
+    { name: 'cancelling does nothing', result: null as string[] | string | null, converted: [] as string[], notice: null },
+    { name: 'a single path is a batch of one, not filtered again', result: '/p/one.txt', converted: ['/p/one.txt'], notice: { variant: 'info', text: '/p/one.txt is fine', timeout: 4000 } },
+    { name: 'a list is the batch', result: ['/p/a.vtproj', '/p/b.vtproj'], converted: ['/p/a.vtproj', '/p/b.vtproj'], notice: { variant: 'info', text: '2 files: 2 unchanged', timeout: 6000 } },
+    { name: 'an empty selection is an empty batch', result: [], converted: [], notice: { variant: 'info', text: '0 files, nothing to report', timeout: 6000 } },
+  ];
+
+  it.each(cases)('$name', async ({ result, converted, notice }) => {
+    shell.bridge.openFileDialog.mockResolvedValue(result);
+    fireEvent.click(selectButton()!);
+    await settle();
+
+    expect(shell.bridge.openFileDialog).toHaveBeenCalledWith(dialogOptions);
+    expect(shell.convertedPaths()).toEqual(converted);
+    expect(notices()).toEqual(notice ? [notice] : []);
+    expect(heading()).toBe('Drop projects here');
+  });
+
+  it('shows a failing dialog as a negative notification', async () => {
+    shell.bridge.openFileDialog.mockRejectedValue(new Error('dialog broke'));
+    fireEvent.click(selectButton()!);
+    await settle();
+
+    expect(notices()).toEqual([{ variant: 'negative', text: 'dialog broke', timeout: 5000 }]);
+    expect(shell.convertedPaths()).toEqual([]);
+  });
+
+  it('opens the same dialog from the menu', async () => {
+    shell.bridge.openFileDialog.mockResolvedValue(['/p/m.vtproj']);
+    shell.emit('menu-open');
+    await settle();
+
+    expect(shell.bridge.openFileDialog).toHaveBeenCalledWith(dialogOptions);
+    expect(shell.convertedPaths()).toEqual(['/p/m.vtproj']);
+  });
+});
+
+// ---- files arriving while a batch runs -------------------------------------
+
+describe('files arriving while a batch runs', () => {
+  it.each([
+    { source: 'a drop', arrive: () => drop(['/p/late.vtproj']) },
+    {
+      source: 'the menu',
+      arrive: async () => {
+        shell.bridge.openFileDialog.mockResolvedValue(['/p/late.vtproj']);
+        shell.emit('menu-open');
+        await settle();
+      },
+    },
+  ])('wait for the running batch and then run as the next one, arriving by $source', async ({ arrive }) => {
+    const pending = convertByHand();
+    await drop(['/p/a.vtproj', '/p/b.vtproj']);
+    await arrive();
+
+    expect(notices()).toEqual([{ variant: 'info', text: 'kept 1, ignored 0', timeout: 3000 }]);
+    expect(progressLine()).toBe('0 of 2');
+
+    pending[0].resolve(already('a'));
+    await settle();
+    expect(progressLine()).toBe('1 of 2');
+    expect(shell.convertedPaths()).toEqual(['/p/a.vtproj', '/p/b.vtproj']);
+
+    pending[1].resolve(already('b'));
+    await settle();
+    expect(notices()[1]).toEqual({ variant: 'info', text: '2 files: 2 unchanged', timeout: 6000 });
+    expect(shell.convertedPaths()).toEqual(['/p/a.vtproj', '/p/b.vtproj', '/p/late.vtproj']);
+    expect(heading()).toBe('Working');
+    expect(progressLine()).toBeNull();
+
+    pending[2].resolve(fixed('late'));
+    await settle();
+    expect(notices()[2]).toEqual({ variant: 'positive', text: 'late_fixed.vtproj: Converted as', timeout: 6000, action: 'Reveal' });
+    expect(heading()).toBe('Drop projects here');
+  });
+});

@@ -1,0 +1,24 @@
+import type { UiTexts } from '../../src/texts';
+
+/** Page texts whose wording makes every filled value easy to see. */
+export const testTexts: UiTexts = {
+  app_title: 'Test Title',
+  app_description: 'Test description.',
+  app_instructions: 'Test instructions.',
+  file_dialog_filter_name: 'Projects',
+  button_select_files: 'Pick files',
+  button_reveal: 'Reveal',
+  status_drop_files_here: 'Drop now',
+  status_processing: 'Working',
+  status_drop_vtproj_here: 'Drop projects here',
+  status_or_click_below: 'or pick below',
+  status_file_progress: '{current} of {total}',
+  toast_only_vtproj_files: 'Projects only',
+  toast_processing_with_ignored: 'kept {count}, ignored {ignored}',
+  toast_fixed_count: '{count} fixed',
+  toast_did_not_need_fixing_count: '{count} unchanged',
+  toast_error_count_singular: '{count} error',
+  toast_error_count_plural: '{count} errors',
+  toast_files_processed_with_details: '{total} files: {details}',
+  toast_files_processed: '{total} files, nothing to report',
+};

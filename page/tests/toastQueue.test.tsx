@@ -1,0 +1,152 @@
+import { cleanup, fireEvent, render, screen, within } from '@testing-library/preact';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { ToastArea, ToastQueue, type ToastOptions } from '../src/ui';
+import { advance } from './support/flush';
+
+let queue: ToastQueue;
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  queue = new ToastQueue();
+  render(<ToastArea queue={queue} />);
+});
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+const shownTexts = () => screen.queryAllByTestId('toast-text').map((node) => node.textContent);
+const area = () => screen.getByTestId('toast-area');
+
+async function post(text: string, options: ToastOptions = {}) {
+  const close = queue.info(text, options);
+  await advance(0);
+  return close;
+}
+
+describe('how long a notification stays', () => {
+  const NEVER = null;
+  const cases: { name: string; options: ToastOptions; closesAfter: number | null }[] = [
+    { name: 'a timeout under 5000 ms counts as 5000 ms', options: { timeout: 3000 }, closesAfter: 5000 },
+    { name: 'a zero timeout counts as 5000 ms', options: { timeout: 0 }, closesAfter: 5000 },
+    { name: 'a timeout of 5000 ms is kept', options: { timeout: 5000 }, closesAfter: 5000 },
+    { name: 'a longer timeout is kept', options: { timeout: 6000 }, closesAfter: 6000 },
+    { name: 'without timeout it stays', options: {}, closesAfter: NEVER },
+    { name: 'with an action it stays whatever the timeout', options: { timeout: 3000, actionLabel: 'Go', onAction: () => {} }, closesAfter: NEVER },
+  ];
+
+  it.each(cases)('$name', async ({ options, closesAfter }) => {
+    await post('note', options);
+    if (closesAfter === NEVER) {
+      await advance(10 * 60 * 1000);
+      expect(shownTexts()).toEqual(['note']);
+      return;
+    }
+    await advance(closesAfter - 1);
+    expect(shownTexts()).toEqual(['note']);
+    await advance(1);
+    expect(shownTexts()).toEqual([]);
+  });
+});
+
+describe('notification area', () => {
+  it('shows all notifications at once, newest last (nearest the bottom edge), in a polite live region', async () => {
+    queue.positive('first', { timeout: 6000 });
+    queue.negative('second');
+    queue.info('third', { timeout: 5000 });
+    await advance(0);
+
+    expect(shownTexts()).toEqual(['first', 'second', 'third']);
+    expect(screen.getAllByTestId('toast').map((node) => node.dataset.variant)).toEqual(['positive', 'negative', 'info']);
+    const live = within(area()).getByRole('status');
+    expect(live.getAttribute('aria-live')).toBe('polite');
+    expect(live.textContent).toContain('second');
+  });
+
+  it('runs the action without closing the notification', async () => {
+    const onAction = vi.fn();
+    await post('done', { timeout: 6000, actionLabel: 'Reveal', onAction });
+
+    fireEvent.click(screen.getByTestId('toast-action'));
+    fireEvent.click(screen.getByTestId('toast-action'));
+    await advance(60_000);
+
+    expect(onAction).toHaveBeenCalledTimes(2);
+    expect(screen.getByTestId('toast-action').textContent).toBe('Reveal');
+    expect(shownTexts()).toEqual(['done']);
+  });
+
+  it('closes by the close button or the returned close function', async () => {
+    const closeFirst = await post('first');
+    await post('second');
+
+    closeFirst();
+    await advance(0);
+    expect(shownTexts()).toEqual(['second']);
+
+    fireEvent.click(screen.getByTestId('toast-close'));
+    await advance(0);
+    expect(shownTexts()).toEqual([]);
+  });
+});
+
+describe('pausing the countdown', () => {
+  it('pauses while the pointer is over the area and resumes with the time left', async () => {
+    await post('note', { timeout: 5000 });
+    await advance(3000);
+
+    fireEvent.mouseEnter(area());
+    await advance(60_000);
+    expect(shownTexts()).toEqual(['note']);
+
+    fireEvent.mouseLeave(area());
+    await advance(1999);
+    expect(shownTexts()).toEqual(['note']);
+    await advance(1);
+    expect(shownTexts()).toEqual([]);
+  });
+
+  it('does not start the countdown of a notification posted while paused', async () => {
+    fireEvent.mouseEnter(area());
+    await post('early', { timeout: 5000 });
+    await advance(0);
+    await post('late', { timeout: 5000 });
+    await advance(30_000);
+
+    fireEvent.mouseLeave(area());
+    await advance(4999);
+    expect(shownTexts()).toEqual(['early', 'late']);
+    await advance(1);
+    expect(shownTexts()).toEqual([]);
+  });
+
+  it('pauses while focus is inside the area and resumes when it leaves', async () => {
+    await post('sticky');
+    await post('note', { timeout: 5000 });
+    await advance(1000);
+
+    screen.getAllByTestId('toast-close')[0].focus();
+    await advance(60_000);
+    expect(shownTexts()).toEqual(['sticky', 'note']);
+
+    screen.getAllByTestId('toast-close')[0].blur();
+    await advance(3999);
+    expect(shownTexts()).toEqual(['sticky', 'note']);
+    await advance(1);
+    expect(shownTexts()).toEqual(['sticky']);
+  });
+
+  it('resumes when the focused notification is closed and takes the focus with it', async () => {
+    await post('sticky');
+    await post('note', { timeout: 5000 });
+
+    const closeSticky = screen.getAllByTestId('toast-close')[0];
+    closeSticky.focus();
+    fireEvent.click(closeSticky);
+    await advance(4999);
+    expect(shownTexts()).toEqual(['note']);
+    await advance(1);
+    expect(shownTexts()).toEqual([]);
+  });
+});
