@@ -14,9 +14,18 @@ constexpr std::size_t kDigitAt = 10;  // the '4' that becomes '3'
 // overlap and a partial occurrence always starts at a 'V'.
 static_assert(kSearch.find('V', 1) == std::string_view::npos);
 
+// memchr for the rare 'V' and a compare beats a general substring search
+// here: occurrences are frequent, and restarting memmem after each one costs
+// more than the scan itself.
 const char* find_search_text(const char* from, const char* end) {
-  if (static_cast<std::size_t>(end - from) < kSearch.size()) return nullptr;
-  return static_cast<const char*>(memmem(from, end - from, kSearch.data(), kSearch.size()));
+  while (end - from >= static_cast<std::ptrdiff_t>(kSearch.size())) {
+    const char* v = static_cast<const char*>(
+        std::memchr(from, 'V', static_cast<std::size_t>(end - from) - (kSearch.size() - 1)));
+    if (v == nullptr) return nullptr;
+    if (std::memcmp(v + 1, kSearch.data() + 1, kSearch.size() - 1) == 0) return v;
+    from = v + 1;
+  }
+  return nullptr;
 }
 
 // Rewrites every occurrence inside [begin, end) of a buffer the caller has
