@@ -331,6 +331,7 @@ ProcessResult Conversion::finish_output() {
         join({errors_.failed_finalize_compression, ": ", describe_os_error(error)}));
   }
   const std::string& shown_path = output.path_text;
+  if (options_.before_publish) options_.before_publish(output.location.path);
   if (const int error = output.file.publish(output.location.path); error != 0) {
     // Something appeared at the output path while the copy was written.
     if (error == EEXIST) {

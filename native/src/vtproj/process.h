@@ -1,6 +1,7 @@
 // Converting one project file from format version 44 to 43.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -13,6 +14,9 @@ namespace vtproj {
 struct ConvertOptions {
   // Compression threads; 0 picks the number of processors.
   unsigned threads = 0;
+  // Called with the output path once the complete copy is on disk, right
+  // before it is published; lets tests act in that window.
+  std::function<void(const std::string& output_path)> before_publish;
 };
 
 // Converts `file_path`, writing "<stem>_fixed.vtproj" beside it. Never throws

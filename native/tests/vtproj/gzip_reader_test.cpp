@@ -1,0 +1,151 @@
+#include "vtproj/gzip_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "vtproj/gzip_test_data.h"
+
+namespace vtproj {
+namespace {
+
+using testing::GzipHeaderFields;
+using testing::gzip_member;
+
+// Hands out its bytes in small reads, so every header field and the trailer
+// can be split across reads; can fail with an errno after its bytes.
+class StringSource : public ByteSource {
+ public:
+  explicit StringSource(std::string bytes, int fail_with = 0)
+      : bytes_(std::move(bytes)), fail_with_(fail_with) {}
+  long read(char* buffer, std::size_t capacity) override {
+    const std::size_t take = std::min({capacity, bytes_.size() - pos_, std::size_t{7}});
+    if (take == 0 && fail_with_ != 0) return -fail_with_;
+    std::memcpy(buffer, bytes_.data() + pos_, take);
+    pos_ += take;
+    return static_cast<long>(take);
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t pos_ = 0;
+  int fail_with_;
+};
+
+struct ReadOutcome {
+  std::string text;
+  std::string error;
+};
+
+ReadOutcome read_all(std::string bytes, int fail_with = 0) {
+  StringSource source(std::move(bytes), fail_with);
+  GzipReader reader(source);
+  ReadOutcome outcome;
+  std::string piece;
+  for (;;) {
+    const auto status = reader.read(piece, 1000);
+    if (status == GzipReader::Status::Failed) {
+      outcome.error = reader.error();
+      break;
+    }
+    if (status == GzipReader::Status::End) break;
+    EXPECT_FALSE(piece.empty());
+    outcome.text += piece;
+  }
+  return outcome;
+}
+
+const std::string kText = testing::project_text(20000);
+
+std::string with_byte_changed(std::string bytes, std::size_t from_end, char mask) {
+  bytes[bytes.size() - from_end] ^= mask;
+  return bytes;
+}
+
+struct BadInput {
+  const char* name;
+  std::string bytes;
+  std::string_view error;
+};
+
+class GzipReaderFaults : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(GzipReaderFaults, ReportsTheFault) {
+  EXPECT_EQ(read_all(GetParam().bytes).error, GetParam().error);
+}
+
+const std::string kGood = gzip_member(kText);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GzipReaderFaults,
+    ::testing::Values(
+        BadInput{"empty", "", kGzipUnexpectedEof},
+        BadInput{"plain_xml", "<?xml version=\"1.0\"?><Project Version=\"44\"/>",
+                 kGzipInvalidHeader},
+        BadInput{"wrong_method", std::string("\x1f\x8b\x07\0\0\0\0\0\0\x03", 10) + "xxxx",
+                 kGzipInvalidHeader},
+        BadInput{"header_cut", kGood.substr(0, 6), kGzipUnexpectedEof},
+        BadInput{"deflate_cut", kGood.substr(0, kGood.size() / 2), kGzipUnexpectedEof},
+        BadInput{"trailer_cut", kGood.substr(0, kGood.size() - 3), kGzipUnexpectedEof},
+        BadInput{"corrupt_deflate",
+                 // a block type of 3 does not exist
+                 std::string("\x1f\x8b\x08\0\0\0\0\0\0\x03\x07\0\0\0\0\0\0\0\0", 19),
+                 kGzipCorruptDeflate},
+        BadInput{"bad_crc", with_byte_changed(kGood, 8, 0x01), kGzipChecksumMismatch},
+        BadInput{"bad_length", with_byte_changed(kGood, 4, 0x01), kGzipChecksumMismatch},
+        BadInput{"bad_header_crc",
+                 gzip_member(kText, GzipHeaderFields().with_header_crc(true)),
+                 kGzipChecksumMismatch},
+        BadInput{"name_too_long",
+                 gzip_member(kText, GzipHeaderFields().with_name(std::string(65536, 'n'))),
+                 kGzipFieldTooLong},
+        BadInput{"comment_too_long",
+                 gzip_member(kText, GzipHeaderFields().with_comment(std::string(70000, 'c'))),
+                 kGzipFieldTooLong},
+        BadInput{"name_unterminated",
+                 gzip_member("", GzipHeaderFields().with_name("x")).substr(0, 12),
+                 kGzipUnexpectedEof}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct GoodInput {
+  const char* name;
+  std::string bytes;
+};
+
+class GzipReaderAccepts : public ::testing::TestWithParam<GoodInput> {};
+
+TEST_P(GzipReaderAccepts, ReturnsTheFirstMembersText) {
+  const ReadOutcome outcome = read_all(GetParam().bytes);
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(outcome.text, kText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GzipReaderAccepts,
+    ::testing::Values(
+        GoodInput{"plain", kGood},
+        GoodInput{"all_optional_fields",
+                  gzip_member(kText, GzipHeaderFields()
+                                           .with_extra(std::string(300, 'e'))
+                                           .with_name("project.xml")
+                                           .with_comment("saved by hand")
+                                           .with_header_crc())},
+        GoodInput{"longest_name",
+                  gzip_member(kText, GzipHeaderFields().with_name(std::string(65535, 'n')))},
+        GoodInput{"trailing_garbage", kGood + "garbage that is never read"},
+        GoodInput{"second_member_ignored", kGood + gzip_member("other text")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GzipReader, EmptyTextEndsWithoutData) {
+  const ReadOutcome outcome = read_all(gzip_member(""));
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(outcome.text, "");
+}
+
+TEST(GzipReader, ReadErrorIsTheSystemsDescription) {
+  EXPECT_EQ(read_all(kGood.substr(0, 100), EIO).error, "Input/output error (os error 5)");
+}
+
+}  // namespace
+}  // namespace vtproj

@@ -1,0 +1,152 @@
+// The converted copy itself, and faults that show up only deep in a file.
+#include <sys/stat.h>
+
+#include "vtproj/conversion_fixture.h"
+#include "vtproj/xml_version.h"
+
+namespace vtproj {
+namespace {
+
+using testing::ConversionTest;
+using testing::gunzip;
+using testing::gzip_member;
+using testing::project_text;
+
+// Several compression blocks and decompression pieces.
+const std::string kBigText = project_text(3'000'000);
+
+TEST_F(ConversionTest, CopyHoldsTheRewrittenTextBehindTheFixedHeader) {
+  write_project("x.vtproj", kBigText);
+  const mode_t previous = ::umask(027);
+  const ProcessResult result = convert("x.vtproj");
+  ::umask(previous);
+  ASSERT_EQ(result.status, ProcessStatus::Fixed) << result.message;
+  const std::string copy = read("x_fixed.vtproj");
+  EXPECT_EQ(copy.substr(0, 10), std::string("\x1f\x8b\x08\0\0\0\0\0\0\xff", 10));
+  EXPECT_EQ(gunzip(copy), replace_version_in_xml(kBigText));
+  struct stat info {};
+  ASSERT_EQ(::stat(path("x_fixed.vtproj").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(entries(), (std::set<std::string>{"x.vtproj", "x_fixed.vtproj"}));
+}
+
+TEST_F(ConversionTest, SameBytesOnEveryConversionWhateverTheThreads) {
+  write_project("x.vtproj", kBigText);
+  std::string reference;
+  for (unsigned threads : {1u, 2u, 4u, 1u}) {
+    ConvertOptions options;
+    options.threads = threads;
+    ASSERT_EQ(convert("x.vtproj", options).status, ProcessStatus::Fixed);
+    const std::string copy = read("x_fixed.vtproj");
+    if (reference.empty()) reference = copy;
+    EXPECT_EQ(copy, reference) << threads << " threads";
+    std::filesystem::remove(path("x_fixed.vtproj"));
+  }
+}
+
+// Search texts placed across every offset near the boundaries of the pieces
+// that decompression and compression work in.
+TEST_F(ConversionTest, RewritesAndFindsTextsSplitAcrossPieces) {
+  constexpr std::size_t kPiece = 256 * 1024;
+  std::string text = "<Project Version=\"44\">";
+  // The k-th occurrence of Version="44" starts k - 1 bytes before the k-th
+  // boundary: from starting right on it to ending right on it.
+  for (std::size_t k = 1; k <= 13; ++k) {
+    text.append(k * kPiece - (k - 1) - 3 - text.size(), ' ');
+    text += "<a Version=\"44\"/>";
+  }
+  text += "</Project>";
+  write_project("x.vtproj", text);
+  ASSERT_EQ(convert("x.vtproj").status, ProcessStatus::Fixed);
+  EXPECT_EQ(gunzip(read("x_fixed.vtproj")), replace_version_in_xml(text));
+
+  for (std::size_t shift = 1; shift < 15; ++shift) {
+    std::string marked = text;
+    marked.replace(256 * 1024 - shift, 15, "KQ.ORVT KQMask2");
+    write_project("m.vtproj", marked);
+    EXPECT_EQ(convert("m.vtproj").message, errors().contains_mask2) << shift;
+  }
+}
+
+// Faults at the very end of a file whose copy is already being written.
+struct LateFault {
+  const char* name;
+  std::function<std::string()> bytes;
+  std::function<std::string(const ConversionTest&)> message;
+};
+
+class LateFaults : public ConversionTest, public ::testing::WithParamInterface<LateFault> {};
+
+TEST_P(LateFaults, WinAndLeaveNoCopy) {
+  write("x.vtproj", GetParam().bytes());
+  EXPECT_EQ(convert("x.vtproj").message, GetParam().message(*this));
+  EXPECT_EQ(entries(), std::set<std::string>{"x.vtproj"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LateFaults,
+    ::testing::Values(
+        LateFault{"bad_checksum",
+                  [] {
+                    std::string bytes = gzip_member(kBigText);
+                    bytes[bytes.size() - 6] ^= 0x40;
+                    return bytes;
+                  },
+                  [](auto& t) { return t.failed_decompress("corrupt gzip stream does not have a matching checksum"); }},
+        LateFault{"truncated",
+                  [] {
+                    const std::string bytes = gzip_member(kBigText);
+                    return bytes.substr(0, bytes.size() - 40);
+                  },
+                  [](auto& t) { return t.failed_decompress("unexpected end of file"); }},
+        LateFault{"not_utf8_at_the_end", [] { return gzip_member(kBigText + "\xc3"); },
+                  [](auto& t) { return t.failed_decompress("stream did not contain valid UTF-8"); }},
+        LateFault{"marker_at_the_end", [] { return gzip_member(kBigText + "KQ.ORVT KQMask2"); },
+                  [](auto& t) { return t.errors().contains_mask2; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A version written so that the plain text replacement cannot reach it: the
+// copy must still read 43, in the same quotes, and nothing else changes
+// beyond what the text replacement does.
+struct VersionForm {
+  const char* name;
+  std::string attribute;
+  std::string converted;
+};
+
+class VersionForms : public ConversionTest, public ::testing::WithParamInterface<VersionForm> {};
+
+TEST_P(VersionForms, CopyReads43) {
+  const std::string tail = "><Clip Version=\"44\" MinimumVersion='44'/></Project>";
+  const std::string text = "<Project " + GetParam().attribute + tail;
+  write_project("x.vtproj", text);
+  ASSERT_EQ(convert("x.vtproj").status, ProcessStatus::Fixed);
+  const std::string copy = gunzip(read("x_fixed.vtproj"));
+  EXPECT_EQ(copy, "<Project " + GetParam().converted + replace_version_in_xml(tail));
+  EXPECT_EQ(std::get<std::uint32_t>(extract_version_from_xml(copy, errors())), 43u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VersionForms,
+    ::testing::Values(VersionForm{"plain", "Version=\"44\"", "Version=\"43\""},
+                      VersionForm{"single_quotes", "Version='44'", "Version='43'"},
+                      VersionForm{"spaces", "Version = \"44\"", "Version = \"43\""},
+                      VersionForm{"plus_sign", "Version=\"+44\"", "Version=\"43\""},
+                      VersionForm{"leading_zero", "Id=\"1\" Version='044'", "Id=\"1\" Version='43'"},
+                      VersionForm{"character_references", "Version=\"&#52;&#x34;\"", "Version=\"43\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The project tag comes only after more text than is held back while the
+// version is unknown, so the copy is written in a second reading.
+TEST_F(ConversionTest, VersionFoundLateStillGivesTheCompleteCopy) {
+  const std::string text = "<!--" + std::string(9'000'000, '-').replace(0, 2, "xx") + "-->" +
+                           "<Project Version='44'><a Version=\"44\"/></Project>";
+  write_project("x.vtproj", text);
+  ASSERT_EQ(convert("x.vtproj").status, ProcessStatus::Fixed);
+  std::string expected = replace_version_in_xml(text);
+  expected.replace(expected.find("Version='44'"), 12, "Version='43'");
+  EXPECT_EQ(gunzip(read("x_fixed.vtproj")), expected);
+}
+
+}  // namespace
+}  // namespace vtproj
