@@ -25,9 +25,11 @@ struct VersionValueSpan {
   char quote = '"';
 };
 
-// Incremental version reader: feed the decompressed document piece by piece.
-// Memory is bounded by the largest single markup construct before the first
-// <Project> start tag, not by the document's size.
+// Incremental version reader: feed the decompressed document piece by piece,
+// cut anywhere; the outcome is the same as for the whole text at once.
+// Comments, text, CDATA, processing instructions, DOCTYPE and other start tags
+// are scanned, not kept: memory holds the names of the open elements, the end
+// tag being read and, once found, the first <Project> start tag.
 class VersionReader {
  public:
   explicit VersionReader(const ErrorMessages& errors);
