@@ -121,7 +121,12 @@ std::optional<std::string> LinuxApp::emit(std::string_view event, std::string_vi
 }
 
 std::optional<std::string> LinuxApp::set_menu(const MenuBar& menu) {
-  return install_menu(*this, menu, menu_actions_);
+  GMenuModel* model = nullptr;
+  auto problem = install_menu(*this, menu, menu_actions_, &model);
+  if (problem) return problem;
+  for (auto& window : windows_) window->show_menu_bar(model);
+  g_object_unref(model);
+  return std::nullopt;
 }
 
 void LinuxApp::menu_item_chosen(const std::string& id) {

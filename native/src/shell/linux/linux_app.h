@@ -27,6 +27,9 @@ class LinuxWindow final : public Window {
   const std::string& label() const override { return config_.label; }
   void close() override;
 
+  // Shows `model` as the window's menu bar, replacing any earlier one.
+  void show_menu_bar(GMenuModel* model);
+
   LinuxApp& app() { return app_; }
   GtkWindow* gtk_window() const { return window_; }   // null once destroyed
   WebKitWebView* web_view() const { return view_; }   // null once destroyed
@@ -44,6 +47,8 @@ class LinuxWindow final : public Window {
   WindowConfig config_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  GtkBox* content_ = nullptr;
+  GtkWidget* menu_bar_ = nullptr;
   std::string page_token_;
 };
 
@@ -116,9 +121,11 @@ void reveal_in_file_manager(const std::vector<std::string>& paths, std::unique_p
 bool is_external_address(std::string_view uri);
 void open_with_system(std::string_view uri);
 
-// menu.cpp: builds the model and actions; returns an error text.
+// menu.cpp: replaces the application's menu actions and builds the menu bar
+// model (returned with a reference); returns an error text instead.
 std::optional<std::string> install_menu(LinuxApp& app, const MenuBar& menu,
-                                        std::map<std::string, std::string>& actions);
+                                        std::map<std::string, std::string>& actions,
+                                        GMenuModel** model);
 
 // automation.cpp: the test-only "--automation" switch.
 bool automation_requested();

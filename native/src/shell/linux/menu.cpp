@@ -88,7 +88,8 @@ class MenuBuilder {
 }  // namespace
 
 std::optional<std::string> install_menu(LinuxApp& app, const MenuBar& menu,
-                                        std::map<std::string, std::string>& actions) {
+                                        std::map<std::string, std::string>& actions,
+                                        GMenuModel** model) {
   if (auto problem = validate_menu(menu)) return problem;
   for (const auto& [name, id] : actions) {
     const std::string detailed = "app." + name;
@@ -110,8 +111,7 @@ std::optional<std::string> install_menu(LinuxApp& app, const MenuBar& menu,
       return problem;
     }
   }
-  gtk_application_set_menubar(app.gtk_app(), G_MENU_MODEL(bar));
-  g_object_unref(bar);
+  *model = G_MENU_MODEL(bar);
   return std::nullopt;
 }
 

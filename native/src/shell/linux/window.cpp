@@ -30,12 +30,18 @@ LinuxWindow::LinuxWindow(LinuxApp& app, const WindowConfig& config) : app_(app),
   gtk_window_set_default_size(window_, config.width, config.height);
   gtk_window_set_resizable(window_, config.resizable);
   gtk_window_set_icon_name(window_, app.context().identity.identifier.c_str());
-  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
+  // The menu bar is a widget of the window's own, above the page: a window
+  // already shown does not pick up an application menu bar set later.
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), FALSE);
+  content_ = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
+  gtk_window_set_child(window_, GTK_WIDGET(content_));
 
   view_ = create_web_view(*this);
   g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
-  gtk_window_set_child(window_, GTK_WIDGET(view_));
+  gtk_widget_set_vexpand(GTK_WIDGET(view_), TRUE);
+  gtk_widget_set_hexpand(GTK_WIDGET(view_), TRUE);
+  gtk_box_append(content_, GTK_WIDGET(view_));
   if (config.file_drops) add_file_drop_target(*this);
 
   webkit_web_view_load_uri(view_, app.page_url(config).c_str());
@@ -49,6 +55,13 @@ LinuxWindow::~LinuxWindow() {
 
 void LinuxWindow::close() {
   if (window_) gtk_window_close(window_);
+}
+
+void LinuxWindow::show_menu_bar(GMenuModel* model) {
+  if (!window_) return;
+  if (menu_bar_) gtk_box_remove(content_, menu_bar_);
+  menu_bar_ = gtk_popover_menu_bar_new_from_model(model);
+  gtk_box_prepend(content_, menu_bar_);
 }
 
 const std::string& LinuxWindow::start_page_session() {

@@ -1,0 +1,116 @@
+// Starting the application and driving its real window: WebDriver sessions
+// for the page, xdotool for trusted input, plain processes for exit statuses.
+import { execFile as execFileCallback, spawn } from "node:child_process";
+import { mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
+import { promisify } from "node:util";
+import { gzipSync } from "node:zlib";
+
+import { Driver } from "./webdriver.mjs";
+
+const execFile = promisify(execFileCallback);
+
+export const appBinary = process.env.VTPROJ_APP;
+export const dragSourceBinary = process.env.VTPROJ_DRAG_SOURCE;
+export const fileManagerService = path.join(import.meta.dirname, "..", "file_manager_service.py");
+export const browserName = "com.vantreel-tools.vantreel-project-downgrade-tool";
+export const title = "Vantreel 25.6.0 Project Downgrade Tool";
+
+// Where the menu bar's entries sit, relative to the window's top left corner.
+export const menu = {
+  application: { x: 100, y: 12 },
+  about: { x: 37, y: 45 },
+  quit: { x: 32, y: 88 },
+  file: { x: 290, y: 12 },
+  open: { x: 310, y: 45 },
+  closeWindow: { x: 330, y: 75 },
+};
+
+export async function xdotool(...args) {
+  const { stdout } = await execFile("xdotool", args.map(String));
+  return stdout.trim();
+}
+
+export async function findWindow(name, { tries = 200 } = {}) {
+  for (let i = 0; i < tries; i++) {
+    try {
+      const ids = (await xdotool("search", "--onlyvisible", "--name", `^${name}$`)).split("\n");
+      if (ids[0]) return ids.at(-1);
+    } catch {
+      // not there yet
+    }
+    await sleep(50);
+  }
+  throw new Error(`no visible window named ${name}`);
+}
+
+export async function geometry(window) {
+  const shell = await xdotool("getwindowgeometry", "--shell", window);
+  const value = Object.fromEntries(shell.split("\n").map((line) => line.split("=")));
+  return { x: Number(value.X), y: Number(value.Y), width: Number(value.WIDTH), height: Number(value.HEIGHT) };
+}
+
+export async function clickAt(window, { x, y }) {
+  await xdotool("mousemove", "--window", window, x, y);
+  await sleep(100);
+  await xdotool("click", "1");
+  await sleep(300);
+}
+
+export async function chooseMenuItem(window, submenu, item) {
+  await clickAt(window, submenu);
+  await clickAt(window, item);
+}
+
+// Keys go to the focused window; without a window manager the test gives
+// focus itself.
+export async function pressKeys(window, keys) {
+  await xdotool("mousemove", "--window", window, 400, 300);
+  await xdotool("windowfocus", "--sync", window);
+  await xdotool("key", keys);
+}
+
+// Starts the application as a plain process; `ended` resolves with its exit
+// status and what it wrote on standard error.
+export function launch({ binary = appBinary, env = {} } = {}) {
+  const child = spawn(binary, [], { env: { ...process.env, ...env }, stdio: ["ignore", "ignore", "pipe"] });
+  let stderr = "";
+  child.stderr.on("data", (chunk) => {
+    stderr += chunk;
+  });
+  const ended = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal, stderr })));
+  return { child, ended };
+}
+
+// Runs `body(session)` with the application started under WebKitWebDriver and
+// its page's bridge ready.
+export async function withPage(body) {
+  const driver = await Driver.start();
+  try {
+    const session = await driver.newSession(browserName, appBinary);
+    try {
+      await session.waitFor("window.appShell && document.readyState === 'complete'");
+      return await body(session);
+    } finally {
+      await session.end();
+    }
+  } finally {
+    await driver.stop();
+  }
+}
+
+export function scratchDir() {
+  return mkdtempSync(path.join(tmpdir(), "vtproj-gui-"));
+}
+
+// A project file of the given format version; `clips` pads it so that a
+// conversion takes a while.
+export function writeProject(dir, name, { version = 44, clips = 0 } = {}) {
+  const file = path.join(dir, name);
+  const body = `<Clip Name="clip" Start="0" Length="100"/>\n`.repeat(clips);
+  const xml = `<?xml version="1.0" encoding="UTF-8"?>\n<Project Version="${version}">\n${body}</Project>\n`;
+  writeFileSync(file, gzipSync(Buffer.from(xml), { level: 1 }));
+  return file;
+}
