@@ -277,16 +277,19 @@ describe('notifications for a single file', () => {
     expect(screen.getAllByTestId('toast-text').map((node) => node.textContent)).toEqual(['a_fixed.vtproj: Converted as']);
   });
 
-  it('only logs a failed reveal', async () => {
+  it.each([
+    { batch: ['/p/a.vtproj'], log: 'Failed to reveal file:' },
+    { batch: ['/p/a.vtproj', '/p/b.vtproj'], log: 'Failed to reveal files:' },
+  ])('only logs a failed reveal ($log)', async ({ batch, log }) => {
     const failure = new Error('no file manager');
     shell.bridge.reveal.mockRejectedValue(failure);
-    convertWith({ '/p/a.vtproj': fixed('a') });
-    await drop(['/p/a.vtproj']);
+    convertWith({ '/p/a.vtproj': fixed('a'), '/p/b.vtproj': fixed('b') });
+    await drop(batch);
 
     fireEvent.click(screen.getByTestId('toast-action'));
     await settle();
 
-    expect(errors).toHaveBeenCalledWith('Failed to reveal file:', failure);
+    expect(errors).toHaveBeenCalledWith(log, failure);
     expect(notices()).toHaveLength(1);
     expect(screen.getAllByTestId('toast')).toHaveLength(1);
   });
@@ -372,19 +375,6 @@ describe('notifications for a batch', () => {
       { variant: 'positive', text: '2 files: 1 fixed, 1 error', timeout: 6000, action: 'Reveal' },
       { variant: 'negative', text: 'refused' },
     ]);
-  });
-
-  it('only logs a failed reveal of the batch', async () => {
-    const failure = new Error('no file manager');
-    shell.bridge.reveal.mockRejectedValue(failure);
-    convertWith({ '/p/a.vtproj': fixed('a'), '/p/b.vtproj': fixed('b') });
-    await drop(['/p/a.vtproj', '/p/b.vtproj']);
-
-    fireEvent.click(screen.getByTestId('toast-action'));
-    await settle();
-
-    expect(errors).toHaveBeenCalledWith('Failed to reveal files:', failure);
-    expect(screen.getAllByTestId('toast')).toHaveLength(1);
   });
 
   it('converts strictly one file after another and shows the progress of a batch of four', async () => {

@@ -41,7 +41,11 @@ describe('loading', () => {
     expect(screen.queryByTestId('drop-zone')).toBeNull();
     expect(screen.queryByTestId('toast-area')).toBeNull();
 
+    // Nothing listens for files yet: these are lost, not kept for later.
+    shell.emit('menu-open');
+    shell.dragDrop({ type: 'drop', paths: ['/p/early.vtproj'] });
     await textsArrive();
+    expect(shell.bridge.openFileDialog).not.toHaveBeenCalled();
 
     expect(screen.getByRole('heading', { level: 1 }).textContent).toBe(testTexts.app_title);
     expect(screen.getByText(testTexts.app_description)).toBeTruthy();
