@@ -3,6 +3,10 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#ifdef VTPROJ_HAVE_ISAL
+#include <isa-l/igzip_lib.h>
+#endif
+
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -40,6 +44,11 @@ struct GzipReader::State {
   ~State() {
     if (inflating) inflateEnd(&stream);
   }
+#ifdef VTPROJ_HAVE_ISAL
+  // ISA-L's inflater, about twice as fast as zlib's; it also checks the
+  // trailer's CRC-32 and length.
+  inflate_state isal{};
+#endif
 
   enum class Phase { Header, Body, Done, Failed };
 
@@ -131,12 +140,64 @@ GzipReader::Status GzipReader::read(std::string& out, std::size_t max_bytes) {
       if (!next_byte(lo, nullptr) || !next_byte(hi, nullptr)) return fail_short();
       if (static_cast<uLong>(lo | (hi << 8)) != expected) return fail(kGzipChecksumMismatch);
     }
+#ifdef VTPROJ_HAVE_ISAL
+    isal_inflate_init(&s.isal);
+    s.isal.crc_flag = ISAL_GZIP_NO_HDR_VER;
+#else
     const int init = inflateInit2(&s.stream, -MAX_WBITS);
     if (init == Z_MEM_ERROR) throw std::bad_alloc();
     if (init != Z_OK) return fail(kGzipCorruptDeflate);
     s.inflating = true;
+#endif
     s.phase = State::Phase::Body;
   }
+
+#ifdef VTPROJ_HAVE_ISAL
+  if (s.phase == State::Phase::Body) {
+    out.resize(max_bytes);
+    s.isal.next_out = reinterpret_cast<std::uint8_t*>(out.data());
+    s.isal.avail_out = static_cast<std::uint32_t>(max_bytes);
+    bool finished = false;
+    while (s.isal.avail_out > 0) {
+      if (s.isal.avail_in == 0) {
+        if (!s.refill(os_error)) {
+          if (os_error != 0 || s.isal.avail_out == max_bytes) {
+            out.clear();
+            return fail_short();
+          }
+          break;  // hand over what we have; the next call reports the end
+        }
+        s.isal.next_in = reinterpret_cast<std::uint8_t*>(s.input.data() + s.pos);
+        s.isal.avail_in = static_cast<std::uint32_t>(s.len - s.pos);
+        s.pos = s.len;
+      }
+      const std::uint32_t in_before = s.isal.avail_in;
+      const std::uint32_t out_before = s.isal.avail_out;
+      const int ret = isal_inflate(&s.isal);
+      if (ret == ISAL_INCORRECT_CHECKSUM) {
+        out.clear();
+        return fail(kGzipChecksumMismatch);
+      }
+      if (ret < 0) {
+        out.clear();
+        return fail(kGzipCorruptDeflate);
+      }
+      if (s.isal.block_state == ISAL_BLOCK_FINISH) {
+        finished = true;
+        break;
+      }
+      if (s.isal.avail_in == in_before && s.isal.avail_out == out_before && in_before > 0) {
+        out.clear();
+        return fail(kGzipCorruptDeflate);
+      }
+    }
+    out.resize(max_bytes - s.isal.avail_out);
+    if (!finished) return Status::Data;
+    s.phase = State::Phase::Done;
+    return out.empty() ? Status::End : Status::Data;
+  }
+  return Status::End;
+#else
 
   if (s.phase == State::Phase::Body) {
     out.resize(max_bytes);
@@ -192,6 +253,7 @@ GzipReader::Status GzipReader::read(std::string& out, std::size_t max_bytes) {
     return out.empty() ? Status::End : Status::Data;
   }
   return Status::End;
+#endif
 }
 
 }  // namespace vtproj
