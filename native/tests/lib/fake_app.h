@@ -1,0 +1,71 @@
+// An App that records what the program asks of the shell.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/shell.h"
+
+namespace test_support {
+
+class FakeWindow final : public shell::Window {
+ public:
+  explicit FakeWindow(std::string label) : label_(std::move(label)) {}
+  const std::string& label() const override { return label_; }
+  void close() override { ++close_requests; }
+  int close_requests = 0;
+
+ private:
+  std::string label_;
+};
+
+class FakeApp final : public shell::App {
+ public:
+  std::variant<std::filesystem::path, std::string> resource_path(std::string_view relative) const override {
+    return std::filesystem::path("/resources") / relative;
+  }
+  shell::Window* window(std::string_view label) override {
+    for (auto& window : windows) {
+      if (window.label() == label) return &window;
+    }
+    return nullptr;
+  }
+  void exit(int status) override { exit_statuses.push_back(status); }
+  std::optional<std::string> emit(std::string_view event, std::string_view payload) override {
+    emitted.emplace_back(event, payload);
+    if (fail_emits) return std::string("emit failed");
+    return std::nullopt;
+  }
+  std::optional<std::string> set_menu(const shell::MenuBar& menu) override {
+    installed_menu = menu;
+    return std::nullopt;
+  }
+  void on_menu_event(shell::MenuHandler handler) override { menu_handler = std::move(handler); }
+  void spawn(shell::Task task) override { tasks.push_back(std::move(task)); }
+
+  std::vector<FakeWindow> windows;
+  std::vector<int> exit_statuses;
+  std::vector<std::pair<std::string, std::string>> emitted;
+  bool fail_emits = false;
+  std::optional<shell::MenuBar> installed_menu;
+  shell::MenuHandler menu_handler;
+  std::vector<shell::Task> tasks;
+};
+
+// Records the answer given to a call.
+class RecordingReply final : public shell::Reply {
+ public:
+  struct Answer {
+    std::optional<bool> ok;
+    std::string text;
+  };
+  explicit RecordingReply(std::shared_ptr<Answer> answer) : answer_(std::move(answer)) {}
+  void resolve(std::string json) override { *answer_ = {true, std::move(json)}; }
+  void reject(std::string text) override { *answer_ = {false, std::move(text)}; }
+
+ private:
+  std::shared_ptr<Answer> answer_;
+};
+
+}  // namespace test_support
