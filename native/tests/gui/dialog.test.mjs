@@ -3,7 +3,13 @@ import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 
-import { findWindow, scratchDir, withPage, writeProject, xdotool } from "./support/app.mjs";
+import { writeFileSync } from "node:fs";
+import path from "node:path";
+
+import { clickAt, findWindow, geometry, scratchDir, withPage, writeProject, xdotool } from "./support/app.mjs";
+
+// Rows of GTK's file chooser list, relative to the dialog's top left corner.
+const rows = { first: { x: 220, y: 82 } };
 
 const openDialog = (multiple) => `
   window.__dialog = undefined;
@@ -14,7 +20,7 @@ async function typeLocation(dialog, text) {
   await xdotool("windowfocus", "--sync", dialog);
   await xdotool("key", "ctrl+l");
   await sleep(200);
-  await xdotool("type", "--delay", "10", text);
+  await xdotool("type", "--delay", "40", text);
   await sleep(200);
   await xdotool("key", "Return");
 }
@@ -31,15 +37,22 @@ describe("open-file dialog", () => {
       await typeLocation(dialog, first);
       assert.deepEqual(await session.waitFor("window.__dialog"), { value: [first] });
 
-      // Both files: go to their folder, select all, open.
+      // Both files: go to their folder (the filter shows the two projects,
+      // whatever the letter case of their extension, and hides the text
+      // file), click the first row, extend the selection to the second, open.
+      writeFileSync(path.join(dir, "notes.txt"), "");
       await session.execute(openDialog(true));
       dialog = await findWindow("Open Files");
       await typeLocation(dialog, `${dir}/`);
-      await sleep(500);
-      await xdotool("key", "ctrl+a");
+      await sleep(800);
+      await clickAt(dialog, rows.first);
+      await xdotool("key", "shift+Down");
       await sleep(200);
-      await xdotool("key", "Return");
-      assert.deepEqual(await session.waitFor("window.__dialog"), { value: [first, second].sort() });
+      // Return would open only the row under the cursor; the Open button
+      // takes the whole selection. It sits in the dialog's bottom right corner.
+      const { width, height } = await geometry(dialog);
+      await clickAt(dialog, { x: width - 40, y: height - 22 });
+      assert.deepEqual(await session.waitFor("window.__dialog"), { value: [first, second] });
 
       await session.execute(openDialog(false));
       dialog = await findWindow("Open File");

@@ -1,7 +1,7 @@
 // Starting the application and driving its real window: WebDriver sessions
 // for the page, xdotool for trusted input, plain processes for exit statuses.
 import { execFile as execFileCallback, spawn } from "node:child_process";
-import { mkdtempSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -101,8 +101,15 @@ export async function withPage(body) {
   }
 }
 
+// Scratch folders live under one folder per test file, removed at exit; the
+// file dialog's location completion then has no neighbours to wander into.
+let scratchRoot;
 export function scratchDir() {
-  return mkdtempSync(path.join(tmpdir(), "vtproj-gui-"));
+  if (!scratchRoot) {
+    scratchRoot = mkdtempSync(path.join(tmpdir(), "vtproj-gui-"));
+    process.on("exit", () => rmSync(scratchRoot, { recursive: true, force: true }));
+  }
+  return mkdtempSync(path.join(scratchRoot, "case-"));
 }
 
 // A project file of the given format version; `clips` pads it so that a
