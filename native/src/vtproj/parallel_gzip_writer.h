@@ -30,7 +30,7 @@ inline constexpr unsigned char kGzipOutputHeader[10] = {0x1f, 0x8b, 0x08, 0x00, 
 // count or on how the text is handed in.
 class ParallelGzipWriter {
  public:
-  static constexpr std::size_t kDefaultBlockSize = 256 * 1024;
+  static constexpr std::size_t kDefaultBlockSize = 512 * 1024;
   static constexpr int kLevel = 6;
 
   // Which part of the work a write failure belongs to: compressing the text,
