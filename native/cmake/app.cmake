@@ -77,4 +77,15 @@ add_executable(vtproj_app src/main.cpp "${VTPROJ_PAGE_ASSETS_SOURCE}")
 set_target_properties(vtproj_app PROPERTIES OUTPUT_NAME ${VTPROJ_APP_NAME})
 target_link_libraries(vtproj_app PRIVATE vtproj_app_lib vtproj_shell)
 
-include("${CMAKE_CURRENT_LIST_DIR}/desktop.cmake" OPTIONAL)
+# --- Installation: program, desktop entry, icons ----------------------------
+install(TARGETS vtproj_app RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES resources/${VTPROJ_APP_NAME}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size 32 64 128)
+  install(FILES icons/${size}x${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME ${VTPROJ_APP_NAME}.png)
+endforeach()
+install(FILES icons/128x128@2x.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
+        RENAME ${VTPROJ_APP_NAME}.png)
+install(FILES icons/icon.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/512x512/apps
+        RENAME ${VTPROJ_APP_NAME}.png)

@@ -24,3 +24,10 @@ if(VTPROJ_NODE AND VTPROJ_XVFB_RUN AND VTPROJ_WEBDRIVER)
 else()
   message(WARNING "node, xvfb-run or WebKitWebDriver missing: the real-window tests are not registered")
 endif()
+
+# Not a test: `ninja screenshot` writes docs/screenshot.png from the real window.
+add_custom_target(screenshot
+  COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/gui/screenshot.sh" "$<TARGET_FILE:vtproj_app>"
+          "${PROJECT_SOURCE_DIR}/../docs/screenshot.png"
+  DEPENDS vtproj_app
+  USES_TERMINAL)

@@ -121,6 +121,7 @@ struct Identity {
   std::string product_name;
   std::string version;
   std::string identifier;  // reverse-domain
+  std::string icon_name;   // the installed icon theme name, also the window's icon
 };
 
 struct WindowConfig {

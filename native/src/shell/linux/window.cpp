@@ -29,7 +29,7 @@ LinuxWindow::LinuxWindow(LinuxApp& app, const WindowConfig& config) : app_(app),
   gtk_window_set_title(window_, config.title.c_str());
   gtk_window_set_default_size(window_, config.width, config.height);
   gtk_window_set_resizable(window_, config.resizable);
-  gtk_window_set_icon_name(window_, app.context().identity.identifier.c_str());
+  gtk_window_set_icon_name(window_, app.context().identity.icon_name.c_str());
   // The menu bar is a widget of the window's own, above the page: a window
   // already shown does not pick up an application menu bar set later.
   gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), FALSE);
