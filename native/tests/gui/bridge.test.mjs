@@ -82,4 +82,12 @@ describe("window and page commands", () => {
     assert.equal(value.replies[0].output_path, path.join(dir, "large_fixed.vtproj"));
     assert.equal(value.replies[1].output_path, path.join(dir, "small_fixed.vtproj"));
   });
+
+  test("a reloaded page announces itself again and its calls are answered", async () => {
+    await session.execute("window.__before = true;");
+    await session.request("POST", "/refresh", {});
+    await session.waitFor("window.appShell && !window.__before && document.readyState === 'complete'");
+    const { value } = await session.run("return await appShell.invoke('get_ui_messages')");
+    assert.equal(value.app_title, title);
+  });
 });
