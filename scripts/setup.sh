@@ -12,7 +12,7 @@ packages=(
   # page build
   nodejs npm
   # real-window tests
-  xvfb xauth xdotool webkit2gtk-driver dbus python3-dbus imagemagick
+  xvfb xauth xdotool webkit2gtk-driver dbus python3-dbus python3-gi openbox x11-utils imagemagick
   # benchmark
   pigz libdeflate-tools hyperfine time
 )
