@@ -318,6 +318,8 @@ std::optional<ProcessResult> Conversion::rewrite_from_start() {
 }
 
 ProcessResult Conversion::finish_output() {
+  // Every path that leaves no copy open has returned its outcome before.
+  if (!output_) return failed_decompress(describe_os_error(EIO));
   Output& output = *output_;
   output.writer->finish();
   if (const auto& failure = output.writer->failure()) {
