@@ -55,7 +55,6 @@ class ParallelGzipWriter {
   bool finish();
 
   const std::optional<Failure>& failure() const { return failure_; }
-  std::uint64_t bytes_in() const { return total_in_; }
 
  private:
   struct Job;

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include "vtproj/conversion_fixture.h"
+#include "vtproj/decompressed_stream.h"
+#include "vtproj/parallel_gzip_writer.h"
 #include "vtproj/xml_version.h"
 
 namespace vtproj {
@@ -47,7 +49,8 @@ TEST_F(ConversionTest, SameBytesOnEveryConversionWhateverTheThreads) {
 // Search texts placed across every offset near the boundaries of the pieces
 // that decompression and compression work in.
 TEST_F(ConversionTest, RewritesAndFindsTextsSplitAcrossPieces) {
-  constexpr std::size_t kPiece = 256 * 1024;
+  constexpr std::size_t kPiece = DecompressedStream::kPieceSize;
+  static_assert(ParallelGzipWriter::kDefaultBlockSize % kPiece == 0);
   std::string text = "<Project Version=\"44\">";
   // The k-th occurrence of Version="44" starts k - 1 bytes before the k-th
   // boundary: from starting right on it to ending right on it.
@@ -62,7 +65,7 @@ TEST_F(ConversionTest, RewritesAndFindsTextsSplitAcrossPieces) {
 
   for (std::size_t shift = 1; shift < 15; ++shift) {
     std::string marked = text;
-    marked.replace(256 * 1024 - shift, 15, "KQ.ORVT KQMask2");
+    marked.replace(kPiece - shift, 15, "KQ.ORVT KQMask2");
     write_project("m.vtproj", marked);
     EXPECT_EQ(convert("m.vtproj").message, errors().contains_mask2) << shift;
   }
