@@ -1,0 +1,127 @@
+// Driving the tool's own page in the real window: its catalogue texts, trusted
+// clicks on its elements, a drag held over it, large projects that keep a
+// conversion busy, and pictures of the window for the test run's output.
+import { execFile as execFileCallback } from "node:child_process";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import path from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
+import { promisify } from "node:util";
+import { gzipSync } from "node:zlib";
+
+import { appBinary, clickAt, geometry, xdotool } from "./app.mjs";
+
+const execFile = promisify(execFileCallback);
+
+const catalogueFile = path.join(import.meta.dirname, "..", "..", "..", "resources", "messages.toml");
+
+// The catalogue's sections as {section: {key: text}}. Its values are basic
+// one-line strings, whose escapes JSON reads the same way.
+export function readCatalogue(file = catalogueFile) {
+  const sections = {};
+  let current;
+  for (const line of readFileSync(file, "utf8").split("\n")) {
+    const header = line.match(/^\[(\w+)\]\s*$/);
+    if (header) {
+      current = sections[header[1]] = {};
+      continue;
+    }
+    const entry = line.match(/^(\w+)\s*=\s*(".*")\s*$/);
+    if (entry && current) current[entry[1]] = JSON.parse(entry[2]);
+  }
+  return sections;
+}
+
+// Text of the first element with the test id, or null when there is none.
+export function textOf(session, testId) {
+  return session.execute(
+    "const element = document.querySelector(`[data-testid='${arguments[0]}']`); return element && element.textContent;",
+    testId,
+  );
+}
+
+// The page starts below the menu bar: the window's height minus the page's.
+export async function pageOrigin(session, window) {
+  const { height } = await geometry(window);
+  const innerHeight = await session.execute("return innerHeight");
+  return { x: 0, y: height - innerHeight };
+}
+
+// Where an element's centre is, relative to the window's top left corner.
+export async function elementCentre(session, window, testId) {
+  const rect = await session.execute(
+    "const r = document.querySelector(`[data-testid='${arguments[0]}']`).getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 };",
+    testId,
+  );
+  const origin = await pageOrigin(session, window);
+  return { x: Math.round(origin.x + rect.x), y: Math.round(origin.y + rect.y) };
+}
+
+// A trusted click, as the user's pointer would give it.
+export async function clickElement(session, window, testId) {
+  await clickAt(window, await elementCentre(session, window, testId));
+}
+
+// Types a path into GTK's file dialog and opens it.
+export async function chooseInFileDialog(dialog, file) {
+  await xdotool("windowfocus", "--sync", dialog);
+  await xdotool("key", "ctrl+l");
+  await sleep(200);
+  await xdotool("type", "--delay", "20", file);
+  await sleep(200);
+  await xdotool("key", "Return");
+}
+
+// Presses the button on `from` and moves to `to` in small steps, screen
+// coordinates; the caller releases it with `drop()`.
+export async function holdDrag(from, to, { steps = 12 } = {}) {
+  await xdotool("mousemove", from.x, from.y);
+  await xdotool("mousedown", "1");
+  for (let i = 1; i <= steps; i++) {
+    await xdotool(
+      "mousemove",
+      Math.round(from.x + ((to.x - from.x) * i) / steps),
+      Math.round(from.y + ((to.y - from.y) * i) / steps),
+    );
+    await sleep(80);
+  }
+  return { drop: () => xdotool("mouseup", "1") };
+}
+
+// Gzip-compressed version-44 projects of about `megabytes` of XML each, all
+// with the same content. The clip data is pseudo-random from a fixed seed, so
+// the file is the same on every run and stays large once compressed, and its
+// conversion takes a noticeable while.
+export function writeLargeProjects(files, { megabytes = 40 } = {}) {
+  let seed = 0x5eed;
+  const lines = [];
+  let blockSize = 0;
+  while (blockSize < 1_000_000) {
+    let data = "";
+    for (let i = 0; i < 8; i++) {
+      seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+      data += seed.toString(16).padStart(8, "0");
+    }
+    const line = `<Clip Name="clip ${lines.length}" Data="${data}"/>\n`;
+    lines.push(line);
+    blockSize += line.length;
+  }
+  // Repeats lie a megabyte apart, beyond the compressor's reach.
+  const block = lines.join("");
+  const xml = `<?xml version="1.0"?>\n<Project Version="44">\n${block.repeat(megabytes)}</Project>\n`;
+  const compressed = gzipSync(Buffer.from(xml), { level: 1 });
+  for (const file of files) writeFileSync(file, compressed);
+  return files;
+}
+
+// Where the run's pictures go: beside the application in its build folder.
+export const screenshotDir = process.env.VTPROJ_SCREENSHOTS ?? path.join(path.dirname(appBinary), "gui-screenshots");
+
+// Saves what the screen shows of the window (menu bar included) as
+// <name>.png; returns the file's path.
+export async function saveScreenshot(window, name) {
+  mkdirSync(screenshotDir, { recursive: true });
+  const file = path.join(screenshotDir, `${name}.png`);
+  const { x, y, width, height } = await geometry(window);
+  await execFile("import", ["-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "+repage", file]);
+  return file;
+}
