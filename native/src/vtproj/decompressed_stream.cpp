@@ -27,6 +27,13 @@ void DecompressedStream::produce(int fd) {
     GzipReader reader(source);
     for (;;) {
       std::string piece;
+      {
+        std::lock_guard lock(mutex_);
+        if (!spare_.empty()) {
+          piece = std::move(spare_.back());
+          spare_.pop_back();
+        }
+      }
       const GzipReader::Status status = reader.read(piece, kPieceSize);
       if (status == GzipReader::Status::Failed) error = reader.error();
       if (status != GzipReader::Status::Data) break;
@@ -47,6 +54,11 @@ void DecompressedStream::produce(int fd) {
     out_of_memory_ = out_of_memory;
   }
   changed_.notify_all();
+}
+
+void DecompressedStream::recycle(std::string&& piece) {
+  std::lock_guard lock(mutex_);
+  if (spare_.size() < kQueuedPieces) spare_.push_back(std::move(piece));
 }
 
 bool DecompressedStream::next(std::string& piece) {

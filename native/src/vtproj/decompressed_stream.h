@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vtproj {
 
@@ -31,6 +32,8 @@ class DecompressedStream {
   const std::string& error() const { return error_; }
   // Whether the failure was running out of memory.
   bool out_of_memory() const { return out_of_memory_; }
+  // Hands a finished piece back, so its buffer holds a later piece.
+  void recycle(std::string&& piece);
 
  private:
   void produce(int fd);
@@ -38,6 +41,7 @@ class DecompressedStream {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::string> pieces_;
+  std::vector<std::string> spare_;
   bool ended_ = false;
   bool cancelled_ = false;
   std::string error_;

@@ -86,11 +86,15 @@ GzipReader::~GzipReader() = default;
 
 GzipReader::Status GzipReader::read(std::string& out, std::size_t max_bytes) {
   State& s = *state_;
-  out.clear();
-  if (s.phase == State::Phase::Done) return Status::End;
-  if (s.phase == State::Phase::Failed) return Status::Failed;
+  // `out` keeps its size between calls where it can, so a buffer handed in
+  // again is not cleared and refilled with zeros first.
+  if (s.phase == State::Phase::Done || s.phase == State::Phase::Failed) {
+    out.clear();
+    return s.phase == State::Phase::Done ? Status::End : Status::Failed;
+  }
 
   auto fail = [&](std::string_view text) {
+    out.clear();
     error_ = std::string(text);
     s.phase = State::Phase::Failed;
     return Status::Failed;
@@ -196,6 +200,7 @@ GzipReader::Status GzipReader::read(std::string& out, std::size_t max_bytes) {
     s.phase = State::Phase::Done;
     return out.empty() ? Status::End : Status::Data;
   }
+  out.clear();
   return Status::End;
 #else
 
@@ -252,6 +257,7 @@ GzipReader::Status GzipReader::read(std::string& out, std::size_t max_bytes) {
     s.phase = State::Phase::Done;
     return out.empty() ? Status::End : Status::Data;
   }
+  out.clear();
   return Status::End;
 #endif
 }

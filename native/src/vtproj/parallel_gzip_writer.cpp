@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <exception>
 #include <new>
 
@@ -13,6 +15,26 @@ namespace {
 constexpr std::size_t kDictionarySize = 32 * 1024;
 constexpr int kRawDeflateWindowBits = -15;
 constexpr int kMemLevel = 8;
+
+std::uint32_t crc32_of(const std::string& bytes) {
+  return static_cast<std::uint32_t>(
+      crc32_z(0L, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+}
+
+// Output space that is grown without being cleared first.
+struct RawBuffer {
+  std::unique_ptr<char[]> data;
+  std::size_t capacity = 0;
+  std::size_t size = 0;
+
+  void reserve(std::size_t wanted) {
+    if (wanted <= capacity) return;
+    auto bigger = std::make_unique_for_overwrite<char[]>(wanted);
+    if (size > 0) std::memcpy(bigger.get(), data.get(), size);
+    data = std::move(bigger);
+    capacity = wanted;
+  }
+};
 
 // A deflate stream kept by one worker and reset for each block.
 class BlockDeflater {
@@ -28,7 +50,7 @@ class BlockDeflater {
   BlockDeflater& operator=(const BlockDeflater&) = delete;
 
   void compress(const std::string& dictionary, const std::string& input, bool last,
-                std::string& output) {
+                RawBuffer& output) {
     deflateReset(&stream_);
     if (!dictionary.empty()) {
       deflateSetDictionary(&stream_, reinterpret_cast<const Bytef*>(dictionary.data()),
@@ -39,19 +61,18 @@ class BlockDeflater {
     // A sync flush ends a block on a byte boundary with an empty stored
     // block; only the last block finishes the stream.
     const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-    output.resize(deflateBound(&stream_, input.size()) + 64);
-    std::size_t produced = 0;
+    output.size = 0;
+    output.reserve(deflateBound(&stream_, input.size()) + 64);
     for (;;) {
-      stream_.next_out = reinterpret_cast<Bytef*>(output.data() + produced);
-      stream_.avail_out = static_cast<uInt>(output.size() - produced);
+      stream_.next_out = reinterpret_cast<Bytef*>(output.data.get() + output.size);
+      stream_.avail_out = static_cast<uInt>(output.capacity - output.size);
       const int ret = deflate(&stream_, flush);
-      produced = output.size() - stream_.avail_out;
+      output.size = output.capacity - stream_.avail_out;
       if (ret == Z_STREAM_END) break;
       if (ret != Z_OK && ret != Z_BUF_ERROR) throw std::bad_alloc();
       if (!last && stream_.avail_in == 0 && stream_.avail_out > 0) break;
-      output.resize(output.size() * 2);
+      output.reserve(output.capacity * 2);
     }
-    output.resize(produced);
   }
 
  private:
@@ -68,7 +89,7 @@ struct ParallelGzipWriter::Job {
   std::string dictionary;
   std::string input;
   bool last = false;
-  std::string output;
+  RawBuffer output;
   std::uint32_t crc = 0;
   bool done = false;
   std::exception_ptr error;
@@ -118,8 +139,7 @@ void ParallelGzipWriter::worker_loop() {
     try {
       if (!deflater) deflater = std::make_unique<BlockDeflater>();
       deflater->compress(job->dictionary, job->input, job->last, job->output);
-      job->crc = static_cast<std::uint32_t>(
-          crc32_z(0L, reinterpret_cast<const Bytef*>(job->input.data()), job->input.size()));
+      job->crc = crc32_of(job->input);
     } catch (...) {
       job->error = std::current_exception();
     }
@@ -160,10 +180,16 @@ bool ParallelGzipWriter::finish() {
 }
 
 void ParallelGzipWriter::submit(bool last) {
-  auto job = std::make_shared<Job>();
-  job->dictionary = dictionary_;
+  std::shared_ptr<Job> job;
+  if (spare_jobs_.empty()) {
+    job = std::make_shared<Job>();
+    job->input.reserve(block_size_);
+  } else {
+    job = std::move(spare_jobs_.back());
+    spare_jobs_.pop_back();
+  }
+  job->dictionary.assign(dictionary_);
   job->last = last;
-  job->input.reserve(block_size_);
   job->input.swap(block_);
   // Blocks before the last are full, and a block is never smaller than the
   // dictionary, so the next dictionary is this block's tail.
@@ -199,21 +225,25 @@ void ParallelGzipWriter::write_finished_jobs(bool wait_for_all) {
     }
     in_flight_.pop_front();
     if (front->error) std::rethrow_exception(front->error);
-    write_job(*front);
+    write_job(std::move(front));
   }
 }
 
-void ParallelGzipWriter::write_job(Job& job) {
+void ParallelGzipWriter::write_job(std::shared_ptr<Job> job_pointer) {
+  Job& job = *job_pointer;
   const Phase phase = job.last ? Phase::Finalize : Phase::Write;
   if (!header_written_) {
     emit(Phase::Write, reinterpret_cast<const char*>(kGzipOutputHeader),
          sizeof kGzipOutputHeader);
     header_written_ = true;
   }
-  emit(phase, job.output.data(), job.output.size());
+  emit(phase, job.output.data.get(), job.output.size);
   crc_ = static_cast<std::uint32_t>(crc32_combine(crc_, job.crc, static_cast<z_off_t>(job.input.size())));
-  std::string().swap(job.output);
-  std::string().swap(job.input);
+  // Written blocks are used again, so their buffers are allocated only once.
+  job.input.clear();
+  job.output.size = 0;
+  job.done = false;
+  spare_jobs_.push_back(std::move(job_pointer));
 }
 
 void ParallelGzipWriter::emit(Phase phase, const char* data, std::size_t size) {

@@ -61,7 +61,7 @@ class ParallelGzipWriter {
 
   void submit(bool last);
   void write_finished_jobs(bool wait_for_all);
-  void write_job(Job& job);
+  void write_job(std::shared_ptr<Job> job);
   void emit(Phase phase, const char* data, std::size_t size);
   void worker_loop();
 
@@ -71,6 +71,7 @@ class ParallelGzipWriter {
   std::string block_;       // text of the block being filled
   std::string dictionary_;  // the last 32 KiB before block_
   std::deque<std::shared_ptr<Job>> in_flight_;  // in stream order
+  std::vector<std::shared_ptr<Job>> spare_jobs_;  // written, ready for reuse
   bool header_written_ = false;
   bool finished_ = false;
   std::optional<Failure> failure_;

@@ -107,7 +107,7 @@ class Conversion {
                                       errors_.failed_decompress_hint}));
   }
 
-  void take_piece(std::string&& piece);
+  void take_piece(std::string& piece);
   bool version_may_be_convertible() const {
     if (!version_->decided()) return true;
     const auto* number = std::get_if<std::uint32_t>(&version_->result());
@@ -165,7 +165,10 @@ ProcessResult Conversion::run() {
   {
     DecompressedStream stream(fd);
     std::string piece;
-    while (stream.next(piece)) take_piece(std::move(piece));
+    while (stream.next(piece)) {
+      take_piece(piece);
+      if (!piece.empty()) stream.recycle(std::move(piece));
+    }
     if (stream.out_of_memory()) throw std::bad_alloc();
     stream_error = stream.error();
   }
@@ -199,7 +202,9 @@ ProcessResult Conversion::run() {
   return finish_output();
 }
 
-void Conversion::take_piece(std::string&& piece) {
+// Takes the piece's bytes when it has to keep them; otherwise leaves the
+// piece to the caller.
+void Conversion::take_piece(std::string& piece) {
   if (utf8_.valid()) utf8_.feed(piece);
   if (!version_->decided()) version_->feed(piece);
   // The marker only matters for a file that is converted.
@@ -215,6 +220,7 @@ void Conversion::take_piece(std::string&& piece) {
       } else {
         held_back_size_ += piece.size();
         held_back_.push_back(std::move(piece));
+        piece.clear();
       }
       if (version_->decided()) on_version_decided();
       break;
@@ -308,6 +314,7 @@ std::optional<ProcessResult> Conversion::rewrite_from_start() {
     output_->rewritten.clear();
     output_->rewriter.feed(piece, output_->rewritten);
     write_converted(output_->rewritten);
+    stream.recycle(std::move(piece));
   }
   if (stream.out_of_memory()) throw std::bad_alloc();
   if (!stream.error().empty()) return failed_decompress(stream.error());
