@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   # native build
   build-essential cmake ninja-build pkg-config libgtest-dev
-  zlib1g-dev libbrotli-dev brotli libtomlplusplus-dev nlohmann-json3-dev
+  zlib1g-dev libisal-dev libbrotli-dev brotli libtomlplusplus-dev nlohmann-json3-dev
   libgtk-4-dev libwebkitgtk-6.0-dev
   # page build
   nodejs npm
