@@ -71,7 +71,7 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--results", required=True)
     parser.add_argument("--sizes", default="10 100 500")
-    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--rounds", type=int, default=5)
     args = parser.parse_args()
     sizes = [int(s) for s in args.sizes.split()]
     tool, out = args.tool, args.out
@@ -142,6 +142,8 @@ def main():
            "- Contenders: `vtproj-downgrade PATH` (default threads = processors), the same with `--threads 1`, "
            "`gzip -dc | sed 's/Version=\"44\"/Version=\"43\"/g' | gzip -6 -n`, the same with `libdeflate-gzip`, and with `pigz -p2`.",
            "- Peak RSS is GNU time's maximum resident set size; for a pipeline that is its largest single process, not the sum.",
+           "- `--threads 1` limits compression to one thread; decompression still runs ahead on a thread of its own, so the 2-versus-1 ratio measures what the second compression thread adds.",
+           "- `libdeflate-gzip` works on whole buffers: it reads all of its input before it writes, which shows in its memory and in the pipeline's wall time.",
            ]
     doc += lines
     if already:

@@ -3,7 +3,7 @@
 # Scratch files go to bench/out (git-ignored) unless BENCH_OUT names another
 # folder; the figures are written to bench/results.md.
 #
-#   bench/run.sh            # 10 MB, 100 MB and 500 MB of XML, 3 rounds each
+#   bench/run.sh            # 10 MB, 100 MB and 500 MB of XML, 5 rounds each
 #   BENCH_SIZES="10" BENCH_ROUNDS=1 bench/run.sh   # a quick look
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -28,4 +28,4 @@ g++ -O2 -std=c++20 -o "$out/gen_project" "$here/gen_project.cpp"
 
 exec python3 "$here/bench.py" --tool "$build/vtproj-downgrade" --generator "$out/gen_project" \
   --out "$out" --results "$here/results.md" \
-  --sizes "${BENCH_SIZES:-10 100 500}" --rounds "${BENCH_ROUNDS:-3}"
+  --sizes "${BENCH_SIZES:-10 100 500}" --rounds "${BENCH_ROUNDS:-5}"
