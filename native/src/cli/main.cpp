@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const auto parsed = vtproj::cli::parse_command_line(arguments);
   if (!parsed.command_line) {
-    std::cerr << "vtproj-downgrade: " << parsed.error << "\n\n" << vtproj::cli::usage_text();
+    std::cerr << "vtproj-downgrade: " << parsed.error << "\n"
+              << "Try 'vtproj-downgrade --help' for more information.\n";
     return kExitUsage;
   }
   const auto& line = *parsed.command_line;
