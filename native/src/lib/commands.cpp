@@ -16,7 +16,7 @@ vtproj::CommandReply run_command(Command command, std::string_view arguments_jso
     case Command::GetUiMessages:
       return {true, vtproj::get_ui_messages(messages)};
     case Command::ProcessVtprojFile:
-      return vtproj::process_vtproj_file_command(arguments_json, messages);
+      return vtproj::process_vtproj_file_command(arguments_json, messages, {.background = true});
   }
   return {false, "unknown command"};
 }

@@ -6,8 +6,8 @@
 
 namespace vtproj {
 
-DecompressedStream::DecompressedStream(int fd) {
-  thread_ = std::thread([this, fd] { produce(fd); });
+DecompressedStream::DecompressedStream(int fd, ThreadPriority priority) {
+  thread_ = std::thread([this, fd, priority] { produce(fd, priority); });
 }
 
 DecompressedStream::~DecompressedStream() {
@@ -19,7 +19,8 @@ DecompressedStream::~DecompressedStream() {
   thread_.join();
 }
 
-void DecompressedStream::produce(int fd) {
+void DecompressedStream::produce(int fd, ThreadPriority priority) {
+  set_current_thread_priority(priority);
   std::string error;
   bool out_of_memory = false;
   try {

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "vtproj/thread_priority.h"
+
 namespace vtproj {
 
 // Inflates the gzip file open on `fd` on a thread of its own and hands the
@@ -19,7 +21,7 @@ class DecompressedStream {
   static constexpr std::size_t kPieceSize = 256 * 1024;
   static constexpr std::size_t kQueuedPieces = 4;
 
-  explicit DecompressedStream(int fd);
+  explicit DecompressedStream(int fd, ThreadPriority priority = ThreadPriority::Normal);
   ~DecompressedStream();  // stops the thread if the consumer leaves early
   DecompressedStream(const DecompressedStream&) = delete;
   DecompressedStream& operator=(const DecompressedStream&) = delete;
@@ -36,7 +38,7 @@ class DecompressedStream {
   void recycle(std::string&& piece);
 
  private:
-  void produce(int fd);
+  void produce(int fd, ThreadPriority priority);
 
   std::mutex mutex_;
   std::condition_variable changed_;

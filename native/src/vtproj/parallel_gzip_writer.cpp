@@ -95,7 +95,8 @@ struct ParallelGzipWriter::Job {
   std::exception_ptr error;
 };
 
-ParallelGzipWriter::ParallelGzipWriter(ByteSink& sink, unsigned threads, std::size_t block_size)
+ParallelGzipWriter::ParallelGzipWriter(ByteSink& sink, unsigned threads, std::size_t block_size,
+                                       ThreadPriority priority)
     : sink_(sink), block_size_(std::max(block_size, kDictionarySize)) {
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   // Enough blocks queued to keep every worker busy while finished ones wait
@@ -103,7 +104,7 @@ ParallelGzipWriter::ParallelGzipWriter(ByteSink& sink, unsigned threads, std::si
   max_in_flight_ = 2 * static_cast<std::size_t>(threads) + 1;
   block_.reserve(block_size_);
   try {
-    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { worker_loop(); });
+    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this, priority] { worker_loop(priority); });
   } catch (...) {
     {
       std::lock_guard lock(mutex_);
@@ -125,7 +126,8 @@ ParallelGzipWriter::~ParallelGzipWriter() {
   for (auto& worker : workers_) worker.join();
 }
 
-void ParallelGzipWriter::worker_loop() {
+void ParallelGzipWriter::worker_loop(ThreadPriority priority) {
+  set_current_thread_priority(priority);
   std::unique_ptr<BlockDeflater> deflater;
   for (;;) {
     std::shared_ptr<Job> job;

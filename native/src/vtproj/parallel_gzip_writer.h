@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "vtproj/byte_sink.h"
+#include "vtproj/thread_priority.h"
 
 namespace vtproj {
 
@@ -43,7 +44,8 @@ class ParallelGzipWriter {
 
   // `threads` == 0 picks the number of processors.
   ParallelGzipWriter(ByteSink& sink, unsigned threads,
-                     std::size_t block_size = kDefaultBlockSize);
+                     std::size_t block_size = kDefaultBlockSize,
+                     ThreadPriority priority = ThreadPriority::Normal);
   ~ParallelGzipWriter();
   ParallelGzipWriter(const ParallelGzipWriter&) = delete;
   ParallelGzipWriter& operator=(const ParallelGzipWriter&) = delete;
@@ -63,7 +65,7 @@ class ParallelGzipWriter {
   void write_finished_jobs(bool wait_for_all);
   void write_job(std::shared_ptr<Job> job);
   void emit(Phase phase, const char* data, std::size_t size);
-  void worker_loop();
+  void worker_loop(ThreadPriority priority);
 
   ByteSink& sink_;
   std::size_t block_size_;

@@ -107,6 +107,9 @@ class Conversion {
                                       errors_.failed_decompress_hint}));
   }
 
+  ThreadPriority worker_priority() const {
+    return options_.background ? ThreadPriority::Background : ThreadPriority::Normal;
+  }
   void take_piece(std::string& piece);
   bool version_may_be_convertible() const {
     if (!version_->decided()) return true;
@@ -163,7 +166,7 @@ ProcessResult Conversion::run() {
   version_ = std::make_unique<VersionReader>(errors_);
   std::string stream_error;
   {
-    DecompressedStream stream(fd);
+    DecompressedStream stream(fd, worker_priority());
     std::string piece;
     while (stream.next(piece)) {
       take_piece(piece);
@@ -262,7 +265,7 @@ void Conversion::on_version_decided() {
   }
 }
 
-// Output folder, name, existence check and creation of the temporary file.
+// Output folder, name, existence check and creation of the unpublished file.
 std::optional<ProcessResult> Conversion::open_output() {
   auto location = output_location_for(path_);
   if (!location) return ProcessResult::error(errors_.no_parent_dir);
@@ -282,7 +285,8 @@ std::optional<ProcessResult> Conversion::open_output() {
         join({errors_.failed_create_output, ": ", describe_os_error(error)}));
   }
   output->sink = std::make_unique<FdSink>(output->file.fd());
-  output->writer = std::make_unique<ParallelGzipWriter>(*output->sink, options_.threads);
+  output->writer = std::make_unique<ParallelGzipWriter>(
+      *output->sink, options_.threads, ParallelGzipWriter::kDefaultBlockSize, worker_priority());
   output->patch = std::make_unique<VersionValuePatch>(version_->value_span());
   output_ = std::move(output);
   return std::nullopt;
@@ -308,7 +312,7 @@ std::optional<ProcessResult> Conversion::rewrite_from_start() {
   if (auto failure = open_output()) return failure;
   if (::lseek(input_fd_, 0, SEEK_SET) < 0) return failed_decompress(describe_os_error(errno));
   state_ = OutputState::Writing;
-  DecompressedStream stream(input_fd_);
+  DecompressedStream stream(input_fd_, worker_priority());
   std::string piece;
   while (stream.next(piece)) {
     output_->rewritten.clear();
@@ -375,7 +379,8 @@ ProcessResult process_vtproj_file(const std::string& file_path, const Messages& 
 }
 
 CommandReply process_vtproj_file_command(std::string_view arguments_json,
-                                         const Messages& messages) {
+                                         const Messages& messages,
+                                         const ConvertOptions& options) {
   static constexpr std::string_view kPrefix =
       "invalid args `filePath` for command `process_vtproj_file`: ";
   const auto arguments = nlohmann::json::parse(arguments_json, nullptr, false);
@@ -389,7 +394,7 @@ CommandReply process_vtproj_file_command(std::string_view arguments_json,
   if (!found->is_string()) {
     return {false, join({kPrefix, "invalid type: ", found->type_name(), ", expected a string"})};
   }
-  const ProcessResult result = process_vtproj_file(found->get<std::string>(), messages);
+  const ProcessResult result = process_vtproj_file(found->get<std::string>(), messages, options);
   return {true, to_json(result)};
 }
 

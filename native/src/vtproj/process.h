@@ -14,6 +14,9 @@ namespace vtproj {
 struct ConvertOptions {
   // Compression threads; 0 picks the number of processors.
   unsigned threads = 0;
+  // Runs the engine's worker threads at a lower priority, so that a program
+  // with a window stays responsive while a big file converts.
+  bool background = false;
   // Called with the output path once the complete copy is on disk, right
   // before it is published; lets tests act in that window.
   std::function<void(const std::string& output_path)> before_publish;
@@ -34,6 +37,7 @@ struct CommandReply {
 // The page command: `arguments_json` is the argument object the page sent.
 // Rejects when it is not an object holding a string "filePath".
 CommandReply process_vtproj_file_command(std::string_view arguments_json,
-                                         const Messages& messages);
+                                         const Messages& messages,
+                                         const ConvertOptions& options = {});
 
 }  // namespace vtproj
