@@ -27,11 +27,11 @@ import {
   clickElement,
   elementCentre,
   holdDrag,
+  holdProject,
   pageOrigin,
   readCatalogue,
   saveScreenshot,
   textOf,
-  writeLargeProjects,
 } from "./support/page.mjs";
 
 const { ui, success, errors } = readCatalogue();
@@ -157,12 +157,13 @@ describe("the page in the real window", () => {
 
   test("a dragged batch shows the drop prompt, then its progress, then its summary and its failure", async () => {
     const dir = scratchDir();
-    const large = writeLargeProjects([1, 2, 3, 4].map((take) => path.join(dir, `take ${take}.vtproj`)));
+    const first = writeProject(dir, "take 1.vtproj", { clips: 100 });
     const newer = writeProject(dir, "newer.vtproj", { version: 45 });
-    const batch = [...large, newer];
-
-    const helper = spawn(dragSourceBinary, batch, { stdio: "ignore" });
+    // The second file keeps the batch at "1 of 3" until the test lets it go.
+    const held = holdProject(path.join(dir, "take 2.vtproj"));
+    let helper;
     try {
+      helper = spawn(dragSourceBinary, [first, held.file, newer], { stdio: "ignore" });
       const source = await findWindow("drag-source");
       await xdotool("windowmove", "--sync", source, 900, 100);
       // The window sits at the screen's origin: its coordinates are the screen's.
@@ -178,8 +179,7 @@ describe("the page in the real window", () => {
         await drag.drop();
       }
 
-      // The large files keep the batch busy long enough to look at; once the
-      // first is done the circle shows some progress.
+      // Once the first file is done the circle shows a third of the batch.
       const progress = await session.waitFor(`(() => {
         const line = document.querySelector("[data-testid='progress-line']");
         const circle = document.querySelector("[data-testid='progress-circle']");
@@ -190,18 +190,19 @@ describe("the page in the real window", () => {
           value,
         };
       })()`);
-      assert.equal(progress.heading, ui.status_processing);
-      const done = [1, 2, 3, 4].find((current) => progress.line === fill(ui.status_file_progress, { current, total: 5 }));
-      assert.notEqual(done, undefined, `unexpected progress line ${progress.line}`);
-      assert.equal(progress.value, (done / 5) * 100);
+      const oneOfThree = fill(ui.status_file_progress, { current: 1, total: 3 });
+      assert.deepEqual(progress, { heading: ui.status_processing, line: oneOfThree, value: (1 / 3) * 100 });
       await picture("processing");
-      assert.notEqual(await textOf(session, "progress-line"), null, "the batch ended before its picture was taken");
+      assert.equal(await textOf(session, "progress-line"), oneOfThree);
+      held.release();
     } finally {
-      helper.kill();
+      // Whatever failed above, the conversion is not left waiting on the pipe.
+      held.close();
+      helper?.kill();
     }
 
-    const details = [fill(ui.toast_fixed_count, { count: 4 }), fill(ui.toast_error_count_singular, { count: 1 })];
-    const summary = fill(ui.toast_files_processed_with_details, { total: 5, details: details.join(", ") });
+    const details = [fill(ui.toast_fixed_count, { count: 2 }), fill(ui.toast_error_count_singular, { count: 1 })];
+    const summary = fill(ui.toast_files_processed_with_details, { total: 3, details: details.join(", ") });
     assert.deepEqual(await waitForToast((t) => t.text === summary), {
       variant: "positive",
       text: summary,
@@ -210,7 +211,7 @@ describe("the page in the real window", () => {
     const failure = await waitForToast((t) => t.variant === "negative");
     assert.ok(failure.text.startsWith(errors.unsupported_version), failure.text);
     assert.equal(failure.action, null);
-    for (const file of large) {
+    for (const file of [first, held.file]) {
       assert.ok(existsSync(file.replace(/\.vtproj$/, "_fixed.vtproj")), `${file} was not converted`);
     }
     assert.equal(await textOf(session, "drop-zone-heading"), ui.status_drop_vtproj_here);

@@ -1,8 +1,8 @@
 // Driving the tool's own page in the real window: its catalogue texts, trusted
-// clicks on its elements, a drag held over it, large projects that keep a
-// conversion busy, and pictures of the window for the test run's output.
-import { execFile as execFileCallback } from "node:child_process";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+// clicks on its elements, a drag held over it, a project whose conversion
+// waits for the test, and pictures of the window for the test run's output.
+import { execFile as execFileCallback, execFileSync } from "node:child_process";
+import { closeSync, mkdirSync, openSync, readFileSync, writeSync } from "node:fs";
 import path from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { promisify } from "node:util";
@@ -87,30 +87,32 @@ export async function holdDrag(from, to, { steps = 12 } = {}) {
   return { drop: () => xdotool("mouseup", "1") };
 }
 
-// Gzip-compressed version-44 projects of about `megabytes` of XML each, all
-// with the same content. The clip data is pseudo-random from a fixed seed, so
-// the file is the same on every run and stays large once compressed, and its
-// conversion takes a noticeable while.
-export function writeLargeProjects(files, { megabytes = 40 } = {}) {
-  let seed = 0x5eed;
-  const lines = [];
-  let blockSize = 0;
-  while (blockSize < 1_000_000) {
-    let data = "";
-    for (let i = 0; i < 8; i++) {
-      seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
-      data += seed.toString(16).padStart(8, "0");
-    }
-    const line = `<Clip Name="clip ${lines.length}" Data="${data}"/>\n`;
-    lines.push(line);
-    blockSize += line.length;
-  }
-  // Repeats lie a megabyte apart, beyond the compressor's reach.
-  const block = lines.join("");
-  const xml = `<?xml version="1.0"?>\n<Project Version="44">\n${block.repeat(megabytes)}</Project>\n`;
-  const compressed = gzipSync(Buffer.from(xml), { level: 1 });
-  for (const file of files) writeFileSync(file, compressed);
-  return files;
+// A project whose conversion waits for the test: a named pipe that the test
+// holds open for writing from the start, so a reader of it finds no end of
+// file until `release()` writes a small version-44 project and closes it.
+// `close()` alone lets the reader see the end at once (it then fails to
+// read a project); both may be called more than once.
+export function holdProject(file) {
+  execFileSync("mkfifo", [file]);
+  // On Linux opening a pipe for reading and writing does not wait for a
+  // partner, and the test counts as its writer before any reader arrives.
+  let fd = openSync(file, "r+");
+  const close = () => {
+    if (fd === undefined) return;
+    closeSync(fd);
+    fd = undefined;
+  };
+  return {
+    file,
+    release() {
+      if (fd === undefined) return;
+      const xml = `<?xml version="1.0" encoding="UTF-8"?>\n<Project Version="44">\n<Clip Name="held"/>\n</Project>\n`;
+      // Far below a pipe's buffer: the write never waits for the reader.
+      writeSync(fd, gzipSync(Buffer.from(xml)));
+      close();
+    },
+    close,
+  };
 }
 
 // Where the run's pictures go: beside the application in its build folder.
