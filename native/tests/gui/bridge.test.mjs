@@ -4,23 +4,13 @@ import { existsSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { findWindow, geometry, scratchDir, title, withPage, writeProject } from "./support/app.mjs";
+import { findWindow, geometry, openSharedPage, scratchDir, title, writeProject } from "./support/app.mjs";
 
 describe("window and page commands", () => {
   let finish;
   let session;
   before(async () => {
-    // One application for the whole group: withPage ends it when `finish` is called.
-    await new Promise((ready, failed) => {
-      withPage(
-        (opened) =>
-          new Promise((resolve) => {
-            session = opened;
-            finish = resolve;
-            ready();
-          }),
-      ).catch(failed);
-    });
+    ({ session, end: finish } = await openSharedPage());
   });
   after(() => finish?.());
 

@@ -6,7 +6,7 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { writeFileSync } from "node:fs";
 import path from "node:path";
 
-import { clickAt, findWindow, geometry, scratchDir, withPage, writeProject, xdotool } from "./support/app.mjs";
+import { chooseInFileDialog, clickAt, findWindow, geometry, scratchDir, withPage, writeProject, xdotool } from "./support/app.mjs";
 
 // Rows of GTK's file chooser list, relative to the dialog's top left corner.
 const rows = { first: { x: 220, y: 82 } };
@@ -15,15 +15,6 @@ const openDialog = (multiple) => `
   window.__dialog = undefined;
   appShell.openFileDialog({ filters: [{ name: "Vantreel projects", extensions: ["vtproj"] }], multiple: ${multiple} })
     .then((value) => { window.__dialog = { value }; }, (error) => { window.__dialog = { error: error.message }; });`;
-
-async function typeLocation(dialog, text) {
-  await xdotool("windowfocus", "--sync", dialog);
-  await xdotool("key", "ctrl+l");
-  await sleep(200);
-  await xdotool("type", "--delay", "40", text);
-  await sleep(200);
-  await xdotool("key", "Return");
-}
 
 describe("open-file dialog", () => {
   test("returns the chosen paths, a single path without multiple selection, and null when cancelled", () =>
@@ -34,7 +25,7 @@ describe("open-file dialog", () => {
 
       await session.execute(openDialog(true));
       let dialog = await findWindow("Open Files");
-      await typeLocation(dialog, first);
+      await chooseInFileDialog(dialog, first);
       assert.deepEqual(await session.waitFor("window.__dialog"), { value: [first] });
 
       // Both files: go to their folder (the filter shows the two projects,
@@ -43,7 +34,7 @@ describe("open-file dialog", () => {
       writeFileSync(path.join(dir, "notes.txt"), "");
       await session.execute(openDialog(true));
       dialog = await findWindow("Open Files");
-      await typeLocation(dialog, `${dir}/`);
+      await chooseInFileDialog(dialog, `${dir}/`);
       await sleep(800);
       await clickAt(dialog, rows.first);
       await xdotool("key", "shift+Down");
@@ -56,7 +47,7 @@ describe("open-file dialog", () => {
 
       await session.execute(openDialog(false));
       dialog = await findWindow("Open File");
-      await typeLocation(dialog, second);
+      await chooseInFileDialog(dialog, second);
       assert.deepEqual(await session.waitFor("window.__dialog"), { value: second });
 
       await session.execute(openDialog(true));

@@ -10,6 +10,7 @@ import { after, before, describe, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 
 import {
+  chooseInFileDialog,
   chooseMenuItem,
   clickAt,
   dragSourceBinary,
@@ -17,13 +18,12 @@ import {
   menu,
   pressKeys,
   scratchDir,
+  openSharedPage,
   title,
-  withPage,
   writeProject,
   xdotool,
 } from "./support/app.mjs";
 import {
-  chooseInFileDialog,
   clickElement,
   elementCentre,
   holdDrag,
@@ -54,17 +54,7 @@ describe("the page in the real window", () => {
   let session;
   let window;
   before(async () => {
-    // One application for the whole group: withPage ends it when `finish` is called.
-    await new Promise((ready, failed) => {
-      withPage(
-        (opened) =>
-          new Promise((resolve) => {
-            session = opened;
-            finish = resolve;
-            ready();
-          }),
-      ).catch(failed);
-    });
+    ({ session, end: finish } = await openSharedPage());
     window = await findWindow(title);
     await xdotool("windowmove", "--sync", window, 0, 0);
     await session.waitFor("document.querySelector(\"[data-testid='select-files']\")");

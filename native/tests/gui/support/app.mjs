@@ -101,6 +101,24 @@ export async function withPage(body) {
   }
 }
 
+// Starts one application for a whole group of tests. Resolves with its
+// session and an `end` function that closes it (call it from `after`).
+export function openSharedPage() {
+  return new Promise((ready, failed) => {
+    withPage((session) => new Promise((end) => ready({ session, end }))).catch(failed);
+  });
+}
+
+// Types a path into GTK's file dialog (its location entry) and opens it.
+export async function chooseInFileDialog(dialog, file) {
+  await xdotool("windowfocus", "--sync", dialog);
+  await xdotool("key", "ctrl+l");
+  await sleep(200);
+  await xdotool("type", "--delay", "40", file);
+  await sleep(200);
+  await xdotool("key", "Return");
+}
+
 // Scratch folders live under one folder per test file, removed at exit; the
 // file dialog's location completion then has no neighbours to wander into.
 let scratchRoot;

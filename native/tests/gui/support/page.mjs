@@ -61,16 +61,6 @@ export async function clickElement(session, window, testId) {
   await clickAt(window, await elementCentre(session, window, testId));
 }
 
-// Types a path into GTK's file dialog and opens it.
-export async function chooseInFileDialog(dialog, file) {
-  await xdotool("windowfocus", "--sync", dialog);
-  await xdotool("key", "ctrl+l");
-  await sleep(200);
-  await xdotool("type", "--delay", "20", file);
-  await sleep(200);
-  await xdotool("key", "Return");
-}
-
 // Presses the button on `from` and moves to `to` in small steps, screen
 // coordinates; the caller releases it with `drop()`.
 export async function holdDrag(from, to, { steps = 12 } = {}) {
