@@ -85,9 +85,9 @@ export function launch({ binary = appBinary, env = {} } = {}) {
 }
 
 // Runs `body(session)` with the application started under WebKitWebDriver and
-// its page's bridge ready.
-export async function withPage(body) {
-  const driver = await Driver.start();
+// its page's bridge ready; `env` is added to the application's environment.
+export async function withPage(body, { env } = {}) {
+  const driver = await Driver.start({ env });
   try {
     const session = await driver.newSession(browserName, appBinary);
     try {
@@ -103,9 +103,9 @@ export async function withPage(body) {
 
 // Starts one application for a whole group of tests. Resolves with its
 // session and an `end` function that closes it (call it from `after`).
-export function openSharedPage() {
+export function openSharedPage(options) {
   return new Promise((ready, failed) => {
-    withPage((session) => new Promise((end) => ready({ session, end }))).catch(failed);
+    withPage((session) => new Promise((end) => ready({ session, end })), options).catch(failed);
   });
 }
 

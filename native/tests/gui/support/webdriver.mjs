@@ -18,9 +18,14 @@ async function freePort() {
 export class WebDriverError extends Error {}
 
 export class Driver {
-  static async start() {
+  // `env` is added to the driver's environment, which the application it
+  // starts inherits.
+  static async start({ env = {} } = {}) {
     const port = await freePort();
-    const process = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: ["ignore", "ignore", "inherit"] });
+    const process = spawn("WebKitWebDriver", [`--port=${port}`], {
+      env: { ...globalThis.process.env, ...env },
+      stdio: ["ignore", "ignore", "inherit"],
+    });
     const driver = new Driver(process, `http://127.0.0.1:${port}`);
     for (let attempt = 0; attempt < 100; attempt++) {
       try {
