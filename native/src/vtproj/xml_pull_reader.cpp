@@ -57,8 +57,8 @@ XmlPullReader::Status XmlPullReader::feed(std::string_view piece) {
       case State::after_lt: used = step_after_lt(piece); break;
       case State::after_bang: used = step_after_bang(piece); break;
       case State::bang_keyword: used = step_bang_keyword(piece); break;
-      case State::comment: used = step_comment(piece); break;
-      case State::cdata: used = step_cdata(piece); break;
+      case State::comment: used = step_until_doubled(piece, '-'); break;
+      case State::cdata: used = step_until_doubled(piece, ']'); break;
       case State::doctype: used = step_doctype(piece); break;
       case State::pi: used = step_pi(piece); break;
       case State::end_tag: used = step_end_tag(piece); break;
@@ -179,27 +179,17 @@ std::size_t XmlPullReader::step_bang_keyword(std::string_view in) {
   return i;
 }
 
-std::size_t XmlPullReader::step_comment(std::string_view in) {
+// Comments end at "-->" and CDATA sections at "]]>": a '>' right after two
+// `doubled` bytes, which may have arrived in earlier pieces.
+std::size_t XmlPullReader::step_until_doubled(std::string_view in, char doubled) {
   for (std::size_t gt = find_byte(in, 0, '>'); gt != std::string_view::npos;
        gt = find_byte(in, gt + 1, '>')) {
-    if (trailing_run(in, gt, run_, '-') == 2) {
+    if (trailing_run(in, gt, run_, doubled) == 2) {
       state_ = State::text;
       return gt + 1;
     }
   }
-  run_ = trailing_run(in, in.size(), run_, '-');
-  return in.size();
-}
-
-std::size_t XmlPullReader::step_cdata(std::string_view in) {
-  for (std::size_t gt = find_byte(in, 0, '>'); gt != std::string_view::npos;
-       gt = find_byte(in, gt + 1, '>')) {
-    if (trailing_run(in, gt, run_, ']') == 2) {
-      state_ = State::text;
-      return gt + 1;
-    }
-  }
-  run_ = trailing_run(in, in.size(), run_, ']');
+  run_ = trailing_run(in, in.size(), run_, doubled);
   return in.size();
 }
 

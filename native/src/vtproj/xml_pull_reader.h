@@ -59,8 +59,7 @@ class XmlPullReader {
   std::size_t step_after_lt(std::string_view in);
   std::size_t step_after_bang(std::string_view in);
   std::size_t step_bang_keyword(std::string_view in);
-  std::size_t step_comment(std::string_view in);
-  std::size_t step_cdata(std::string_view in);
+  std::size_t step_until_doubled(std::string_view in, char doubled);
   std::size_t step_doctype(std::string_view in);
   std::size_t step_pi(std::string_view in);
   std::size_t step_end_tag(std::string_view in);
