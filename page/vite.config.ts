@@ -32,5 +32,8 @@ export default defineConfig({
     environment: 'jsdom',
     include: ['tests/**/*.test.{ts,tsx}'],
     restoreMocks: true,
+    // Components' style sheets are loaded into the test document, so tests
+    // can read the styles that the page's classes give.
+    css: true,
   },
 });

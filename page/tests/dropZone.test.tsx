@@ -92,10 +92,11 @@ function computedLike(values: Record<string, string>): Record<string, string> {
   return Object.fromEntries(Object.keys(values).map((name) => [name, probe.style.getPropertyValue(name)]));
 }
 
+/** The box's styles as its classes and settings give them. */
 function boxStyle(): Record<string, string> {
-  const box = screen.getByTestId('drop-zone');
+  const box = getComputedStyle(screen.getByTestId('drop-zone'));
   const keys = ['background-color', 'border', 'box-shadow', 'transform', 'transition', 'min-width', 'min-height', 'border-radius', 'padding'];
-  return Object.fromEntries(keys.map((name) => [name, box.style.getPropertyValue(name)]));
+  return Object.fromEntries(keys.map((name) => [name, box.getPropertyValue(name)]));
 }
 
 const restingBox = {

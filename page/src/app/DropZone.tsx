@@ -1,6 +1,5 @@
-import type { CSSProperties } from 'preact';
-import { useRef, useState } from 'preact/hooks';
-import { invoke, listen, onDragDrop, openFileDialog, reveal, type DragDropEvent } from '../shell';
+import { useState } from 'preact/hooks';
+import { listen, onDragDrop, openFileDialog, type DragDropEvent } from '../shell';
 import { fillTemplate, type UiTexts } from '../texts';
 import {
   Button,
@@ -13,101 +12,23 @@ import {
   View,
   toasts,
 } from '../ui';
-import { batchNotices, selectProjectPaths, type Notice, type Outcome } from './batch';
+import { selectProjectPaths } from './batch';
 import { errorText } from './errorText';
+import { useBatchConversion } from './useBatchConversion';
 import { useSubscription } from './useSubscription';
-
-/** Delay between a batch summary and the notifications of its failed files. */
-const FAILURE_NOTICE_DELAY_MS = 100;
-
-function boxStyle(dragging: boolean): CSSProperties {
-  return {
-    backgroundColor: dragging ? '#e3f2fd' : '#fafafa',
-    border: dragging ? '3px dashed #2196F3' : '3px dashed #d0d0d0',
-    boxShadow: dragging ? '0 8px 24px rgba(33, 150, 243, 0.2)' : '0 2px 8px rgba(0, 0, 0, 0.08)',
-    transform: dragging ? 'scale(1.02)' : 'scale(1)',
-    transition: 'all 0.3s cubic-bezier(0.4, 0, 0.2, 1)',
-    minWidth: '500px',
-    minHeight: '300px',
-    borderRadius: '16px',
-    textAlign: 'center',
-    display: 'flex',
-    alignItems: 'center',
-    justifyContent: 'center',
-  };
-}
+import './DropZone.css';
 
 /**
  * The working area: takes project files dropped on the window or picked in the
- * file dialog, converts them one after another and reports the outcome.
+ * file dialog and hands them to the batch conversion, whose progress it shows.
  */
 export function DropZone({ texts }: { texts: UiTexts }) {
-  const [processing, setProcessing] = useState(false);
   const [dragging, setDragging] = useState(false);
-  const [processedCount, setProcessedCount] = useState(0);
-  const [totalCount, setTotalCount] = useState(0);
-
-  // Batches run strictly one after another: files that arrive while a batch
-  // runs wait on this chain and form the next batch, so their progress never
-  // mixes with the running one.
-  const batchChain = useRef<Promise<void>>(Promise.resolve());
-  const unfinishedBatches = useRef(0);
-
-  function post(notice: Notice): void {
-    const action = notice.reveal;
-    toasts.show(notice.variant, notice.text, {
-      timeout: notice.timeout,
-      ...(action && {
-        actionLabel: texts.button_reveal,
-        onAction: () => {
-          reveal(action.paths).catch((error: unknown) => console.error(action.failureLog, error));
-        },
-      }),
-    });
-  }
-
-  async function convertBatch(paths: readonly string[]): Promise<void> {
-    setProcessing(true);
-    setTotalCount(paths.length);
-    setProcessedCount(0);
-
-    const outcomes: Outcome[] = [];
-    for (const filePath of paths) {
-      try {
-        outcomes.push(await invoke<Outcome>('process_vtproj_file', { filePath }));
-      } catch (error) {
-        console.error('Unexpected error processing file:', error);
-        outcomes.push({ status: 'error', message: errorText(error) });
-      }
-      setProcessedCount(outcomes.length);
-    }
-
-    const { summary, failures } = batchNotices(outcomes, texts);
-    post(summary);
-    if (failures.length > 0) {
-      setTimeout(() => failures.forEach(post), FAILURE_NOTICE_DELAY_MS);
-    }
-
-    setProcessing(false);
-    setTotalCount(0);
-    setProcessedCount(0);
-  }
-
-  /** Converts the paths as one batch, after any batch already running or waiting. */
-  function processFiles(paths: readonly string[]): Promise<void> {
-    unfinishedBatches.current += 1;
-    const run = batchChain.current
-      .then(() => convertBatch(paths))
-      .finally(() => {
-        unfinishedBatches.current -= 1;
-      });
-    batchChain.current = run.catch(() => undefined);
-    return run;
-  }
+  const { processing, processedCount, totalCount, processFiles, busy } = useBatchConversion(texts);
 
   /** Tells the user that files arriving during a batch were taken and will follow it. */
   function announceWaiting(count: number): void {
-    if (unfinishedBatches.current === 0 || count === 0) return;
+    if (!busy() || count === 0) return;
     toasts.info(
       fillTemplate(texts.toast_processing_with_ignored, [
         ['count', count],
@@ -187,7 +108,7 @@ export function DropZone({ texts }: { texts: UiTexts }) {
         <ProgressCircle label="Loading…" value={percent} testId="progress-circle" />
         <Heading testId="drop-zone-heading">{texts.status_processing}</Heading>
         {totalCount > 1 && (
-          <Content style={{ color: '#666', fontSize: '14px' }} testId="progress-line">
+          <Content className="drop-zone__progress-line" testId="progress-line">
             {fillTemplate(texts.status_file_progress, [
               ['current', processedCount],
               ['total', totalCount],
@@ -212,7 +133,7 @@ export function DropZone({ texts }: { texts: UiTexts }) {
   }
 
   return (
-    <View padding="size-300" style={boxStyle(dragging)} testId="drop-zone">
+    <View padding="size-300" className={dragging ? 'drop-zone drop-zone--dragging' : 'drop-zone'} testId="drop-zone">
       <Flex direction="column" gap="size-300" alignItems="center">
         {view}
       </Flex>

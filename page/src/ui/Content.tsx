@@ -2,14 +2,16 @@ import type { ComponentChildren, CSSProperties } from 'preact';
 
 interface ContentProps {
   style?: CSSProperties;
+  /** Further classes from the page's own style sheets. */
+  className?: string;
   testId?: string;
   children?: ComponentChildren;
 }
 
 /** Body text: a section of paragraphs, or a single line of text. */
-export function Content({ style, testId, children }: ContentProps) {
+export function Content({ style, className, testId, children }: ContentProps) {
   return (
-    <div class="ds-content" style={style} data-testid={testId}>
+    <div class={className ? `ds-content ${className}` : 'ds-content'} style={style} data-testid={testId}>
       {children}
     </div>
   );

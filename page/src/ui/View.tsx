@@ -9,12 +9,14 @@ interface ViewProps {
   marginBottom?: Dimension;
   /** Free style settings, applied after the sized ones. */
   style?: CSSProperties;
+  /** Further classes from the page's own style sheets. */
+  className?: string;
   testId?: string;
   children?: ComponentChildren;
 }
 
 /** A plain layout box. */
-export function View({ width, height, padding, marginTop, marginBottom, style, testId, children }: ViewProps) {
+export function View({ width, height, padding, marginTop, marginBottom, style, className, testId, children }: ViewProps) {
   const sized: CSSProperties = {
     width: dimension(width),
     height: dimension(height),
@@ -23,7 +25,7 @@ export function View({ width, height, padding, marginTop, marginBottom, style, t
     marginBottom: dimension(marginBottom),
   };
   return (
-    <div class="ds-view" style={{ ...sized, ...style }} data-testid={testId}>
+    <div class={className ? `ds-view ${className}` : 'ds-view'} style={{ ...sized, ...style }} data-testid={testId}>
       {children}
     </div>
   );

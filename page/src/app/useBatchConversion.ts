@@ -1,0 +1,88 @@
+import { useRef, useState } from 'preact/hooks';
+import { invoke, reveal } from '../shell';
+import type { UiTexts } from '../texts';
+import { toasts } from '../ui';
+import { batchNotices, type Notice, type Outcome } from './batch';
+import { BatchQueue } from './batchQueue';
+import { errorText } from './errorText';
+
+/** Delay between a batch summary and the notifications of its failed files. */
+const FAILURE_NOTICE_DELAY_MS = 100;
+
+export interface BatchProgress {
+  /** A batch is being converted. */
+  processing: boolean;
+  /** Calls of the running batch that have ended, successfully or not. */
+  processedCount: number;
+  /** Paths in the running batch. */
+  totalCount: number;
+}
+
+export interface BatchConversion extends BatchProgress {
+  /** Converts the paths as one batch, after any batch already running or waiting. */
+  processFiles(paths: readonly string[]): Promise<void>;
+  /** True while a batch runs or waits. */
+  busy(): boolean;
+}
+
+const idle: BatchProgress = { processing: false, processedCount: 0, totalCount: 0 };
+
+/**
+ * Converts batches of project files through the conversion command, one file
+ * at a time, keeps the running batch's progress and posts its notifications.
+ */
+export function useBatchConversion(texts: UiTexts): BatchConversion {
+  const [progress, setProgress] = useState<BatchProgress>(idle);
+  const latestTexts = useRef(texts);
+  latestTexts.current = texts;
+
+  const queue = useRef<BatchQueue | null>(null);
+  queue.current ??= new BatchQueue((paths) => convertBatch(paths, latestTexts.current, setProgress));
+
+  return {
+    ...progress,
+    processFiles: (paths) => queue.current!.enqueue(paths),
+    busy: () => queue.current!.busy,
+  };
+}
+
+async function convertBatch(
+  paths: readonly string[],
+  texts: UiTexts,
+  setProgress: (progress: BatchProgress) => void,
+): Promise<void> {
+  setProgress({ processing: true, processedCount: 0, totalCount: paths.length });
+
+  const outcomes: Outcome[] = [];
+  for (const filePath of paths) {
+    try {
+      outcomes.push(await invoke<Outcome>('process_vtproj_file', { filePath }));
+    } catch (error) {
+      console.error('Unexpected error processing file:', error);
+      outcomes.push({ status: 'error', message: errorText(error) });
+    }
+    setProgress({ processing: true, processedCount: outcomes.length, totalCount: paths.length });
+  }
+
+  const post = (notice: Notice) => postNotice(notice, texts);
+  const { summary, failures } = batchNotices(outcomes, texts);
+  post(summary);
+  if (failures.length > 0) {
+    setTimeout(() => failures.forEach(post), FAILURE_NOTICE_DELAY_MS);
+  }
+
+  setProgress(idle);
+}
+
+function postNotice(notice: Notice, texts: UiTexts): void {
+  const action = notice.reveal;
+  toasts.show(notice.variant, notice.text, {
+    timeout: notice.timeout,
+    ...(action && {
+      actionLabel: texts.button_reveal,
+      onAction: () => {
+        reveal(action.paths).catch((error: unknown) => console.error(action.failureLog, error));
+      },
+    }),
+  });
+}
