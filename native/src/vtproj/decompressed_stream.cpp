@@ -6,6 +6,25 @@
 
 namespace vtproj {
 
+namespace {
+
+// A file source that counts the bytes it hands to the reader.
+class CountingFdSource : public ByteSource {
+ public:
+  CountingFdSource(int fd, std::atomic<std::uint64_t>& count) : file_(fd), count_(count) {}
+  long read(char* buffer, std::size_t capacity) override {
+    const long got = file_.read(buffer, capacity);
+    if (got > 0) count_.fetch_add(static_cast<std::uint64_t>(got), std::memory_order_relaxed);
+    return got;
+  }
+
+ private:
+  FdSource file_;
+  std::atomic<std::uint64_t>& count_;
+};
+
+}  // namespace
+
 DecompressedStream::DecompressedStream(int fd, ThreadPriority priority) {
   thread_ = std::thread([this, fd, priority] { produce(fd, priority); });
 }
@@ -24,7 +43,7 @@ void DecompressedStream::produce(int fd, ThreadPriority priority) {
   std::string error;
   bool out_of_memory = false;
   try {
-    FdSource source(fd);
+    CountingFdSource source(fd, input_bytes_read_);
     GzipReader reader(source);
     for (;;) {
       std::string piece;

@@ -1,7 +1,9 @@
 // Decompression running ahead on its own thread.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <deque>
 #include <mutex>
@@ -36,6 +38,9 @@ class DecompressedStream {
   bool out_of_memory() const { return out_of_memory_; }
   // Hands a finished piece back, so its buffer holds a later piece.
   void recycle(std::string&& piece);
+  // Compressed bytes read from the file so far (the reader runs ahead of the
+  // pieces handed out); for progress reports.
+  std::uint64_t input_bytes_read() const { return input_bytes_read_.load(std::memory_order_relaxed); }
 
  private:
   void produce(int fd, ThreadPriority priority);
@@ -48,6 +53,7 @@ class DecompressedStream {
   bool cancelled_ = false;
   std::string error_;
   bool out_of_memory_ = false;
+  std::atomic<std::uint64_t> input_bytes_read_{0};
   std::thread thread_;
 };
 

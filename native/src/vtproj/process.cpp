@@ -171,6 +171,7 @@ ProcessResult Conversion::run() {
     while (stream.next(piece)) {
       take_piece(piece);
       if (!piece.empty()) stream.recycle(std::move(piece));
+      if (options_.on_input_read) options_.on_input_read(stream.input_bytes_read());
     }
     if (stream.out_of_memory()) throw std::bad_alloc();
     stream_error = stream.error();

@@ -1,6 +1,7 @@
 // Converting one project file from format version 44 to 43.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ struct ConvertOptions {
   // Called with the output path once the complete copy is on disk, right
   // before it is published; lets tests act in that window.
   std::function<void(const std::string& output_path)> before_publish;
+  // Optional progress report: called on the converting thread as the text
+  // comes in, with the compressed bytes of the input read so far.
+  std::function<void(std::uint64_t input_bytes_read)> on_input_read;
 };
 
 // Converts `file_path`, writing "<stem>_fixed.vtproj" beside it. Never throws
