@@ -1,63 +1,92 @@
 #include "cli/command_line.h"
 
+#include <getopt.h>
+
 #include <charconv>
 
 namespace vtproj::cli {
 
 namespace {
 
-// "--name=value" or "--name value"; advances `index` past a separate value.
-std::optional<std::string> option_value(const std::vector<std::string>& arguments,
-                                        std::size_t& index, const std::string& name) {
-  const std::string& argument = arguments[index];
-  if (argument.size() > name.size() && argument.compare(0, name.size(), name) == 0 &&
-      argument[name.size()] == '=') {
-    return argument.substr(name.size() + 1);
-  }
-  if (index + 1 >= arguments.size()) return std::nullopt;
-  return arguments[++index];
-}
+// Values of the options that have no short form.
+enum LongOnly : int { kJson = 256, kMessages, kFilesFrom };
 
-bool is_option(const std::string& argument, const std::string& name) {
-  return argument == name || argument.rfind(name + "=", 0) == 0;
+constexpr char kShortOptions[] = "qr0j:hV";
+constexpr option kLongOptions[] = {
+    {"json", no_argument, nullptr, kJson},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"recursive", no_argument, nullptr, 'r'},
+    {"files-from", required_argument, nullptr, kFilesFrom},
+    {"null", no_argument, nullptr, '0'},
+    {"messages", required_argument, nullptr, kMessages},
+    {"threads", required_argument, nullptr, 'j'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+constexpr unsigned kMaxThreads = 1024;
+
+std::optional<unsigned> thread_count(const std::string& value) {
+  unsigned threads = 0;
+  const char* end = value.data() + value.size();
+  if (value.empty() || std::from_chars(value.data(), end, threads).ptr != end || threads == 0 ||
+      threads > kMaxThreads) {
+    return std::nullopt;
+  }
+  return threads;
 }
 
 }  // namespace
 
 ParseOutcome parse_command_line(const std::vector<std::string>& arguments) {
+  // getopt_long permutes its argv; it works on copies of the arguments.
+  std::vector<std::string> storage{"vtproj-downgrade"};
+  storage.insert(storage.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& argument : storage) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(storage.size());
+
   CommandLine line;
-  bool only_paths = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (only_paths || argument.empty() || argument[0] != '-' || argument == "-") {
-      line.paths.push_back(argument);
-    } else if (argument == "--") {
-      only_paths = true;
-    } else if (argument == "--json") {
-      line.json = true;
-    } else if (argument == "--help" || argument == "-h") {
-      line.help = true;
-    } else if (argument == "--version" || argument == "-V") {
-      line.version = true;
-    } else if (is_option(argument, "--messages")) {
-      auto value = option_value(arguments, i, "--messages");
-      if (!value || value->empty()) return {std::nullopt, "--messages needs a FILE"};
-      line.messages_file = std::move(*value);
-    } else if (is_option(argument, "--threads")) {
-      auto value = option_value(arguments, i, "--threads");
-      unsigned threads = 0;
-      const char* end = value ? value->data() + value->size() : nullptr;
-      if (!value || value->empty() ||
-          std::from_chars(value->data(), end, threads).ptr != end || threads == 0 ||
-          threads > 1024) {
-        return {std::nullopt, "--threads needs a whole number from 1 to 1024"};
+  optind = 0;  // a fresh scan, also when parsing more than once
+  opterr = 1;
+  for (int option; (option = getopt_long(argc, argv.data(), kShortOptions, kLongOptions,
+                                         nullptr)) != -1;) {
+    switch (option) {
+      case kJson: line.json = true; break;
+      case 'q': line.quiet = true; break;
+      case 'r': line.recursive = true; break;
+      case '0': line.null_separated_lists = true; break;
+      case 'h': line.help = true; break;
+      case 'V': line.version = true; break;
+      case kFilesFrom:
+        if (*optarg == '\0') return {std::nullopt, "--files-from needs a FILE (or - for standard input)"};
+        line.path_lists.emplace_back(optarg);
+        break;
+      case kMessages:
+        if (*optarg == '\0') return {std::nullopt, "--messages needs a FILE"};
+        line.messages_file = optarg;
+        break;
+      case 'j': {
+        const auto threads = thread_count(optarg);
+        if (!threads) return {std::nullopt, "--threads needs a whole number from 1 to 1024"};
+        line.threads = *threads;
+        break;
       }
-      line.threads = threads;
-    } else {
-      return {std::nullopt, "unknown option '" + argument + "'"};
+      default:  // getopt_long has said what is wrong
+        return {std::nullopt, {}};
     }
   }
-  if (!line.help && !line.version && line.paths.empty()) {
+  for (int i = optind; i < argc; ++i) {
+    const std::string path = argv[i];
+    if (path == "-") {
+      return {std::nullopt,
+              "'-' is not a project file; to read paths from standard input use --files-from -"};
+    }
+    line.paths.push_back(path);
+  }
+  if (!line.help && !line.version && line.paths.empty() && line.path_lists.empty()) {
     return {std::nullopt, "no project file given"};
   }
   return {std::move(line), {}};
@@ -65,22 +94,45 @@ ParseOutcome parse_command_line(const std::vector<std::string>& arguments) {
 
 std::string usage_text() {
   return "Usage: vtproj-downgrade [OPTIONS] [--] PATH...\n"
+         "       vtproj-downgrade [OPTIONS] --files-from FILE [PATH...]\n"
          "\n"
          "Converts project files of format version 44 into copies of version 43,\n"
          "written beside each input as <name>_fixed.vtproj. Input files are never\n"
          "changed and existing files are never replaced.\n"
          "\n"
-         "Options:\n"
-         "  --json            print one JSON result object per PATH\n"
-         "  --messages FILE   use this message catalogue instead of the installed one\n"
-         "  --threads N       compress with N threads (default: one per processor)\n"
-         "  -h, --help        show this help and exit\n"
-         "  -V, --version     show the version and exit\n"
-         "  --                treat every later argument as a PATH\n"
+         "Successes are printed on standard output, failures on standard error as\n"
+         "'vtproj-downgrade: PATH: message'. With more than one file a summary line\n"
+         "follows on standard error.\n"
          "\n"
-         "Exit status: 0 when every file was converted or needed no conversion,\n"
-         "1 when any file failed, 2 for a usage error, 101 when the message\n"
-         "catalogue cannot be loaded.\n";
+         "Options:\n"
+         "  -r, --recursive       convert every *.vtproj file in the folders given,\n"
+         "                        their subfolders included, in sorted order; links\n"
+         "                        to folders are not followed and *_fixed.vtproj\n"
+         "                        copies are skipped\n"
+         "      --files-from FILE read further paths from FILE, one per line\n"
+         "                        ('-': standard input)\n"
+         "  -0, --null            paths in --files-from lists end with NUL bytes,\n"
+         "                        not line breaks\n"
+         "      --json            print one JSON object per file on standard output\n"
+         "                        (JSON Lines): \"path\" (and \"path_bytes\" when the\n"
+         "                        name is not UTF-8), then the result record\n"
+         "  -q, --quiet           print failures only: no successes, no summary,\n"
+         "                        no progress\n"
+         "      --messages FILE   take the texts from this message catalogue instead\n"
+         "                        of the one built into the program\n"
+         "  -j, --threads N       compress with N threads (default: one per processor)\n"
+         "  -h, --help            show this help and exit\n"
+         "  -V, --version         show the version and exit\n"
+         "      --                treat every later argument as a PATH\n"
+         "\n"
+         "When standard error is a terminal, a file that takes more than about a\n"
+         "second shows a progress line there (not with --quiet or --json).\n"
+         "\n"
+         "Exit status:\n"
+         "  0    every file was converted or needed no conversion\n"
+         "  1    a file failed, or standard output could not be written\n"
+         "  2    usage error\n"
+         "  101  the message catalogue given with --messages cannot be loaded\n";
 }
 
 }  // namespace vtproj::cli

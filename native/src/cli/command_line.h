@@ -1,4 +1,5 @@
-// The command line of vtproj-downgrade.
+// The command line of vtproj-downgrade: options and paths, parsed with
+// getopt_long (bundled short options, --opt=value, unambiguous prefixes).
 #pragma once
 
 #include <optional>
@@ -9,14 +10,20 @@ namespace vtproj::cli {
 
 struct CommandLine {
   bool json = false;
+  bool quiet = false;
+  bool recursive = false;
+  bool null_separated_lists = false;  // -0: --files-from lists are NUL-separated
   bool help = false;
   bool version = false;
   std::optional<std::string> messages_file;
-  unsigned threads = 0;  // 0: one per processor
+  std::vector<std::string> path_lists;  // --files-from FILE ("-": standard input)
+  unsigned threads = 0;                 // 0: one per processor
   std::vector<std::string> paths;
 };
 
-// Either the parsed command line or a usage error text.
+// Either the parsed command line or a usage error text. getopt_long reports
+// unknown, ambiguous and incomplete options itself on standard error; the
+// error text is then empty.
 struct ParseOutcome {
   std::optional<CommandLine> command_line;
   std::string error;

@@ -1,71 +1,21 @@
-// Runs the built vtproj-downgrade and checks what it prints and returns.
-#include <fcntl.h>
-#include <sys/wait.h>
+// vtproj-downgrade's arguments, exit statuses, catalogue and output streams,
+// checked by running the built program.
+#include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <string>
-#include <vector>
+#include <nlohmann/json.hpp>
 
-#include "support/test_messages.h"
-#include "vtproj/conversion_fixture.h"
+#include "cli/cli_fixture.h"
 
 namespace vtproj {
 namespace {
 
-struct CliRun {
-  int exit_status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string read_all(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, got);
-  return text;
-}
-
-CliRun run_cli(const std::vector<std::string>& arguments, const std::filesystem::path& cwd) {
-  int out[2], err[2];
-  if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(cwd.c_str()) != 0) ::_exit(127);
-    ::dup2(out[1], 1);
-    ::dup2(err[1], 2);
-    ::close(out[0]);
-    ::close(err[0]);
-    std::vector<char*> argv{const_cast<char*>(VTPROJ_CLI_PATH)};
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv(VTPROJ_CLI_PATH, argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  ::close(err[1]);
-  CliRun run;
-  run.out = read_all(out[0]);  // the outputs here stay far below a pipe's buffer
-  run.err = read_all(err[0]);
-  ::close(out[0]);
-  ::close(err[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-class CommandLineTest : public testing::ConversionTest {
- protected:
-  CliRun run(const std::vector<std::string>& arguments) { return run_cli(arguments, dir_); }
-  void make_projects() {
-    write_project("new.vtproj", "<Project Version=\"44\"></Project>");
-    write_project("old.vtproj", "<Project Version=\"43\"></Project>");
-  }
-};
+using testing::CliCall;
+using testing::CliRun;
+using testing::CommandLineTest;
+using testing::run_cli;
 
 struct UsageCase {
   std::vector<std::string> arguments;
@@ -73,60 +23,166 @@ struct UsageCase {
   std::string stream_start;  // what stdout (status 0) or stderr begins with
 };
 
-TEST_F(CommandLineTest, UsageAndCatalogueProblems) {
-  write("broken.toml", "[errors]\nfile_not_exists = 1\n");
+TEST_F(CommandLineTest, UsageErrorsHelpAndVersion) {
   const std::vector<UsageCase> cases = {
-      {{}, 2, "vtproj-downgrade: no project file given"},
-      {{"--frobnicate", "x.vtproj"}, 2, "vtproj-downgrade: unknown option '--frobnicate'"},
-      {{"x.vtproj", "--messages"}, 2, "vtproj-downgrade: --messages needs a FILE"},
-      {{"--threads", "0", "x.vtproj"}, 2, "vtproj-downgrade: --threads needs"},
+      {{}, 2, "vtproj-downgrade: no project file given\nTry 'vtproj-downgrade --help'"},
       {{"--json"}, 2, "vtproj-downgrade: no project file given"},
+      {{"-"}, 2, "vtproj-downgrade: '-' is not a project file; to read paths from standard input use --files-from -"},
+      {{"--", "-"}, 2, "vtproj-downgrade: '-' is not a project file"},
+      {{"--frobnicate", "x.vtproj"}, 2, "vtproj-downgrade: unrecognized option '--frobnicate'"},
+      {{"-qz", "x.vtproj"}, 2, "vtproj-downgrade: invalid option -- 'z'"},
+      {{"--json=yes", "x.vtproj"}, 2, "vtproj-downgrade: option '--json' doesn't allow an argument"},
+      {{"x.vtproj", "--messages"}, 2, "vtproj-downgrade: option '--messages' requires an argument"},
+      {{"x.vtproj", "-j"}, 2, "vtproj-downgrade: option requires an argument -- 'j'"},
+      {{"--messages=", "x.vtproj"}, 2, "vtproj-downgrade: --messages needs a FILE"},
+      {{"--files-from="}, 2, "vtproj-downgrade: --files-from needs a FILE"},
+      {{"--threads", "0", "x.vtproj"}, 2, "vtproj-downgrade: --threads needs a whole number"},
+      {{"-j", "2x", "x.vtproj"}, 2, "vtproj-downgrade: --threads needs a whole number"},
       {{"--help"}, 0, "Usage: vtproj-downgrade"},
+      {{"--he"}, 0, "Usage: vtproj-downgrade"},
+      {{"-h"}, 0, "Usage: vtproj-downgrade"},
       {{"--version"}, 0, "vtproj-downgrade " VTPROJ_VERSION "\n"},
-      {{"--messages", "missing.toml", "x.vtproj"}, 101, "CRITICAL ERROR: Failed to read messages.toml: "},
-      {{"--messages", "broken.toml", "x.vtproj"}, 101, "CRITICAL ERROR: Failed to parse messages.toml: "},
+      {{"-V"}, 0, "vtproj-downgrade " VTPROJ_VERSION "\n"},
   };
   for (const auto& c : cases) {
     const CliRun result = run(c.arguments);
     const std::string& stream = c.exit_status == 0 ? result.out : result.err;
     EXPECT_EQ(result.exit_status, c.exit_status) << c.stream_start;
-    EXPECT_EQ(stream.substr(0, c.stream_start.size()), c.stream_start);
+    EXPECT_EQ(stream.substr(0, c.stream_start.size()), c.stream_start) << stream;
     if (c.exit_status != 0) {
       EXPECT_EQ(result.out, "") << c.stream_start;
     }
   }
 }
 
-TEST_F(CommandLineTest, JsonLinesAreTheCommandsRepliesInOrder) {
-  make_projects();
-  const CliRun result = run({"--json", "new.vtproj", "old.vtproj", "missing.vtproj"});
-  EXPECT_EQ(result.exit_status, 1);
-  const auto& m = messages();
-  const std::string expected =
-      to_json(ProcessResult::fixed(m.success.fixed + ": new_fixed.vtproj", "new_fixed.vtproj")) + "\n" +
-      to_json(ProcessResult::already_fixed(m.success.already_fixed)) + "\n" +
-      to_json(ProcessResult::error(m.errors.file_not_exists)) + "\n";
-  EXPECT_EQ(result.out, expected);
-  EXPECT_TRUE(std::filesystem::exists(path("new_fixed.vtproj")));
+TEST_F(CommandLineTest, HelpAndManualNameEveryOption) {
+  const CliRun result = run({"--help"});
+  std::ifstream in(VTPROJ_SOURCE_DIR "/man/vtproj-downgrade.1");
+  const std::string manual((std::istreambuf_iterator<char>(in)), {});
+  for (const char* option : {"--json", "-q, --quiet", "-r, --recursive", "--files-from FILE",
+                             "-0, --null", "--messages FILE", "-j, --threads N", "-h, --help",
+                             "-V, --version", "Exit status", "101"}) {
+    EXPECT_NE(result.out.find(option), std::string::npos) << option;
+  }
+  // roff writes a minus sign as "\-".
+  for (const char* option : {R"(\-\-json)", R"(\-q ", " \-\-quiet)", R"(\-r ", " \-\-recursive)",
+                             R"(\-\-files\-from " FILE")", R"(\-0 ", " \-\-null)",
+                             R"(\-\-messages " FILE")", R"(\-j ", " \-\-threads)",
+                             R"(\-h ", " \-\-help)", R"(\-V ", " \-\-version)", ".SH EXIT STATUS",
+                             ".B 101"}) {
+    EXPECT_NE(manual.find(option), std::string::npos) << option;
+  }
 }
 
-TEST_F(CommandLineTest, ExitsZeroWhenNothingFailed) {
-  make_projects();
-  const CliRun result = run({"--threads", "2", "old.vtproj", "new.vtproj"});
-  EXPECT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_EQ(result.out, "already_fixed: old.vtproj: " + messages().success.already_fixed + "\n" +
-                            "fixed: new.vtproj: " + messages().success.fixed +
-                            ": new_fixed.vtproj [output: new_fixed.vtproj]\n");
+// Every spelling getopt_long accepts leads to the same conversion.
+TEST_F(CommandLineTest, OptionsTakeEveryUsualForm) {
+  const std::vector<std::vector<std::string>> spellings = {
+      {"--json", "--threads", "2", "new.vtproj"},
+      {"--json", "--threads=2", "new.vtproj"},
+      {"--jso", "--thr=2", "new.vtproj"},
+      {"-j2", "new.vtproj", "--json"},
+      {"--json", "-rj", "2", "new.vtproj"},
+      {"--json", "-r0j2", "--", "new.vtproj"},
+  };
+  for (const auto& arguments : spellings) {
+    std::filesystem::remove(path("new_fixed.vtproj"));
+    write_new("new.vtproj");
+    const CliRun result = run(arguments);
+    EXPECT_EQ(result.exit_status, 0) << arguments[1] << result.err;
+    EXPECT_EQ(result.err, "");
+    const auto record = nlohmann::json::parse(result.out, nullptr, false);
+    EXPECT_FALSE(record.is_discarded()) << result.out;
+    EXPECT_TRUE(std::filesystem::exists(path("new_fixed.vtproj")));
+  }
 }
 
 TEST_F(CommandLineTest, PathsAfterDoubleDashMayLookLikeOptions) {
-  write_project("-x.vtproj", "<Project Version=\"44\"></Project>");
+  write_new("-x.vtproj");
   const CliRun result = run({"--json", "--", "-x.vtproj"});
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_TRUE(std::filesystem::exists(path("-x_fixed.vtproj")));
 }
 
-TEST_F(CommandLineTest, ExplicitCatalogueProvidesTheTexts) {
+TEST_F(CommandLineTest, JsonLinesNameTheirPathBeforeThePagesRecord) {
+  write_new("new.vtproj");
+  write_old("old.vtproj");
+  const std::string latin1 = "caf\xe9.vtproj";  // not UTF-8
+  write_old(latin1);
+  const CliRun result = run({"--json", "new.vtproj", "old.vtproj", "missing.vtproj", latin1});
+  EXPECT_EQ(result.exit_status, 1);
+  const auto& m = messages();
+  const std::string expected =
+      "{\"path\":\"new.vtproj\"," +
+      to_json(ProcessResult::fixed(fixed_message("new_fixed.vtproj"), "new_fixed.vtproj")).substr(1) +
+      "\n{\"path\":\"old.vtproj\"," +
+      to_json(ProcessResult::already_fixed(m.success.already_fixed)).substr(1) +
+      "\n{\"path\":\"missing.vtproj\"," +
+      to_json(ProcessResult::error(m.errors.file_not_exists)).substr(1) +
+      "\n{\"path\":\"caf\xef\xbf\xbd.vtproj\",\"path_bytes\":[99,97,102,233,46,118,116,112,114,111,106]," +
+      to_json(ProcessResult::already_fixed(m.success.already_fixed)).substr(1) + "\n";
+  EXPECT_EQ(result.out, expected);
+  EXPECT_EQ(result.err, "4 files: 1 converted, 2 already openable, 1 failed\n");
+}
+
+TEST_F(CommandLineTest, ReadableLinesSuccessesOnStdoutFailuresOnStderr) {
+  write_new("new.vtproj");
+  write_old("old.vtproj");
+  const auto& m = messages();
+  struct Case {
+    std::vector<std::string> arguments;
+    int exit_status;
+    std::string out;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"old.vtproj"}, 0, "old.vtproj: " + m.success.already_fixed + "\n", ""},
+      {{"gone.vtproj"}, 1, "", "vtproj-downgrade: gone.vtproj: " + m.errors.file_not_exists + "\n"},
+      {{"new.vtproj", "old.vtproj", "gone.vtproj"},
+       1,
+       "new.vtproj: " + fixed_message("new_fixed.vtproj") + "\nold.vtproj: " +
+           m.success.already_fixed + "\n",
+       "vtproj-downgrade: gone.vtproj: " + m.errors.file_not_exists +
+           "\n3 files: 1 converted, 1 already openable, 1 failed\n"},
+      // Names that would break the line come quoted, with escapes.
+      {{"two\nlines.vtproj", "tab\there \"q\".vtproj"},
+       1,
+       "",
+       "vtproj-downgrade: \"two\\nlines.vtproj\": " + m.errors.file_not_exists +
+           "\nvtproj-downgrade: \"tab\\there \\\"q\\\".vtproj\": " + m.errors.file_not_exists +
+           "\n2 files: 0 converted, 0 already openable, 2 failed\n"},
+      // Quiet keeps the failures only: no successes, no summary.
+      {{"-q", "old.vtproj", "gone.vtproj"}, 1, "",
+       "vtproj-downgrade: gone.vtproj: " + m.errors.file_not_exists + "\n"},
+      {{"--quiet", "--json", "old.vtproj", "gone.vtproj"}, 1,
+       "{\"path\":\"gone.vtproj\"," + to_json(ProcessResult::error(m.errors.file_not_exists)).substr(1) + "\n",
+       ""},
+      {{"-q", "old.vtproj", "old.vtproj"}, 0, "", ""},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(path("new_fixed.vtproj"));
+    const CliRun result = run(c.arguments);
+    EXPECT_EQ(result.exit_status, c.exit_status) << c.arguments[0];
+    EXPECT_EQ(result.out, c.out) << c.arguments[0];
+    EXPECT_EQ(result.err, c.err) << c.arguments[0];
+  }
+}
+
+TEST_F(CommandLineTest, BuiltInCatalogueServesACopiedBinaryOnItsOwn) {
+  std::filesystem::create_directory(path("lonely"));
+  const auto copy = dir_ / "lonely" / "vtproj-downgrade";
+  std::filesystem::copy_file(VTPROJ_CLI_PATH, copy);
+  CliCall call;
+  call.program = copy;
+  call.cwd = dir_ / "lonely";
+  call.arguments = {"--json", "gone.vtproj"};
+  const CliRun result = run_cli(call);
+  EXPECT_EQ(result.exit_status, 1) << result.err;
+  EXPECT_EQ(result.out, "{\"path\":\"gone.vtproj\"," +
+                            to_json(ProcessResult::error(messages().errors.file_not_exists)).substr(1) +
+                            "\n");
+}
+
+TEST_F(CommandLineTest, ExplicitCatalogueReplacesTheBuiltInOne) {
   std::ifstream in(VTPROJ_SOURCE_DIR "/resources/messages.toml");
   std::string toml((std::istreambuf_iterator<char>(in)), {});
   const std::string key = "file_not_exists = ";
@@ -136,7 +192,61 @@ TEST_F(CommandLineTest, ExplicitCatalogueProvidesTheTexts) {
   write("custom.toml", toml);
   const CliRun result = run({"--json", "--messages", "custom.toml", "gone.vtproj"});
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.out, "{\"status\":\"error\",\"message\":\"Nicht gefunden\"}\n");
+  EXPECT_EQ(result.out, "{\"path\":\"gone.vtproj\",\"status\":\"error\",\"message\":\"Nicht gefunden\"}\n");
+}
+
+// Each bad catalogue ends the run quickly with the loading step's text; the
+// guard only catches a hang.
+TEST_F(CommandLineTest, BadCatalogueFailsFastWith101) {
+  write("broken.toml", "[errors]\nfile_not_exists = 1\n");
+  ASSERT_EQ(::mkfifo(path("pipe.toml").c_str(), 0600), 0);
+  {
+    std::ofstream huge(path("huge.toml"));
+  }
+  std::filesystem::resize_file(path("huge.toml"), std::uintmax_t{8} << 30);  // sparse
+  std::filesystem::create_directory(path("folder.toml"));
+  const std::string read_step = "CRITICAL ERROR: Failed to read messages.toml: ";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"missing.toml", read_step + "No such file or directory (os error 2)"},
+      {"broken.toml", "CRITICAL ERROR: Failed to parse messages.toml: "},
+  };
+  for (const auto& [file, start] : cases) {
+    CliCall call;
+    call.arguments = {"--messages", file, "x.vtproj"};
+    call.cwd = dir_;
+    call.hang_guard_seconds = 20;
+    const CliRun result = run_cli(call);
+    EXPECT_FALSE(result.timed_out) << file;
+    EXPECT_EQ(result.exit_status, 101) << file;
+    EXPECT_EQ(result.err.substr(0, start.size()), start) << file << ": " << result.err;
+    EXPECT_EQ(result.out, "") << file;
+  }
+}
+
+// A failed write to standard output is a failure of the run, said on
+// standard error, whether the disk is full or the reader is gone.
+TEST_F(CommandLineTest, UnwritableStandardOutputEndsWithStatus1) {
+  write_old("old.vtproj");
+  for (const bool full_disk : {true, false}) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"old.vtproj"}, {"--json", "old.vtproj"}, {"--help"}}) {
+      CliCall call;
+      call.arguments = arguments;
+      call.cwd = dir_;
+      if (full_disk) {
+        call.stdout_file = "/dev/full";
+      } else {
+        call.stdout_closed_pipe = true;
+      }
+      const CliRun result = run_cli(call);
+      const std::string expected = "vtproj-downgrade: standard output: " +
+                                   std::string(full_disk ? "No space left on device (os error 28)"
+                                                         : "Broken pipe (os error 32)") +
+                                   "\n";
+      EXPECT_EQ(result.exit_status, 1) << arguments[0];
+      EXPECT_EQ(result.err, expected) << arguments[0];
+    }
+  }
 }
 
 }  // namespace
