@@ -1,13 +1,15 @@
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import preact from '@preact/preset-vite';
-import { defineConfig } from 'vitest/config';
+import { defineConfig, type UserConfig } from 'vitest/config';
+import { cataloguePlugin } from './web/cataloguePlugin';
 
 // The repository's VERSION file is the one source of the version number; the
 // native build reads the same file.
 const appVersion = readFileSync(fileURLToPath(new URL('../VERSION', import.meta.url)), 'utf8').trim();
+const fromHere = (relative: string) => fileURLToPath(new URL(relative, import.meta.url));
 
-export default defineConfig({
+const desktopPage: UserConfig = {
   base: '/',
   plugins: [preact({ devToolsEnabled: false, prefreshEnabled: !process.env.VITEST })],
   define: {
@@ -36,4 +38,35 @@ export default defineConfig({
     // can read the styles that the page's classes give.
     css: true,
   },
-});
+};
+
+// `vite build --mode web` builds the browser edition into build/web: the same
+// page with the browser shell (src/browser) as its bridge, the conversion
+// worker and the engine's WebAssembly file, all with relative addresses so
+// any static server can serve the folder.
+function browserEdition(): UserConfig {
+  const engineDir = process.env.VTPROJ_WEB_ENGINE_DIR ?? fromHere('../build/web-engine');
+  const catalogue = () =>
+    cataloguePlugin({
+      cataloguePath: process.env.VTPROJ_CATALOGUE ?? fromHere('../native/resources/messages.toml'),
+      engineDir,
+    });
+  return {
+    root: fromHere('web'),
+    base: './',
+    plugins: [preact({ devToolsEnabled: false, prefreshEnabled: false }), catalogue()],
+    define: { __APP_VERSION__: JSON.stringify(appVersion) },
+    resolve: { alias: { 'web-engine': engineDir } },
+    worker: { format: 'es', plugins: () => [catalogue()] },
+    build: {
+      outDir: process.env.VTPROJ_WEB_OUT_DIR ?? fromHere('../build/web'),
+      emptyOutDir: true,
+      // The .wasm and the worker stay files of their own.
+      assetsInlineLimit: 0,
+      modulePreload: { polyfill: false },
+      rollupOptions: { output: { inlineDynamicImports: true } },
+    },
+  };
+}
+
+export default defineConfig(({ mode }) => (mode === 'web' ? browserEdition() : desktopPage));

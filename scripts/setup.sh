@@ -15,6 +15,9 @@ packages=(
   xvfb xauth xdotool webkit2gtk-driver dbus python3-dbus python3-gi openbox x11-utils imagemagick
   # benchmark
   pigz libdeflate-tools hyperfine time
+  # browser edition: WebAssembly compiler (its optimizer needs node-acorn),
+  # and the headless browser its tests and benchmark drive
+  emscripten node-acorn chromium chromium-driver
 )
 
 missing=()

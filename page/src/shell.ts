@@ -1,6 +1,7 @@
 // The page's only door to the native program. The window shell injects
-// `window.appShell` before the page's script runs; everything else in the
-// page talks to the shell through the functions below.
+// `window.appShell` before the page's script runs (in the browser edition,
+// src/browser/main.tsx installs its own); everything else in the page talks
+// to the shell through the functions below.
 
 export type Unlisten = () => void;
 
@@ -26,7 +27,8 @@ export interface AppShellBridge {
   listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten>;
   onDragDrop(handler: (event: DragDropEvent) => void): Promise<Unlisten>;
   openFileDialog(options: OpenFileDialogOptions): Promise<string[] | string | null>;
-  reveal(paths: string[]): Promise<void>;
+  /** Absent where there is no file manager to show files in (the browser edition). */
+  reveal?(paths: string[]): Promise<void>;
 }
 
 declare global {
@@ -64,7 +66,14 @@ export async function openFileDialog(options: OpenFileDialogOptions): Promise<st
   return bridge().openFileDialog(options);
 }
 
+/** Whether written files can be shown in a file manager; notifications offer that action only then. */
+export function canReveal(): boolean {
+  return typeof window.appShell?.reveal === 'function';
+}
+
 /** Shows the given items selected in the system's file manager. */
 export async function reveal(paths: string[]): Promise<void> {
-  return bridge().reveal(paths);
+  const shell = bridge();
+  if (!shell.reveal) throw new Error('Showing files in a folder is not available here');
+  return shell.reveal(paths);
 }

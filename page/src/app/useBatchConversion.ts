@@ -1,5 +1,5 @@
 import { useRef, useState } from 'preact/hooks';
-import { invoke, reveal } from '../shell';
+import { canReveal, invoke, reveal } from '../shell';
 import type { UiTexts } from '../texts';
 import { toasts } from '../ui';
 import { batchNotices, type Notice, type Outcome } from './batch';
@@ -75,7 +75,9 @@ async function convertBatch(
 }
 
 function postNotice(notice: Notice, texts: UiTexts): void {
-  const action = notice.reveal;
+  // Where nothing can show files in a folder (the browser edition), the
+  // notification carries no such action.
+  const action = canReveal() ? notice.reveal : undefined;
   toasts.show(notice.variant, notice.text, {
     timeout: notice.timeout,
     ...(action && {

@@ -2,7 +2,7 @@
 // clicks on its elements, a drag held over it, a project whose conversion
 // waits for the test, and pictures of the window for the test run's output.
 import { execFile as execFileCallback, execFileSync } from "node:child_process";
-import { closeSync, mkdirSync, openSync, readFileSync, writeSync } from "node:fs";
+import { closeSync, mkdirSync, openSync, writeSync } from "node:fs";
 import path from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { promisify } from "node:util";
@@ -12,24 +12,7 @@ import { appBinary, clickAt, geometry, xdotool } from "./app.mjs";
 
 const execFile = promisify(execFileCallback);
 
-const catalogueFile = path.join(import.meta.dirname, "..", "..", "..", "resources", "messages.toml");
-
-// The catalogue's sections as {section: {key: text}}. Its values are basic
-// one-line strings, whose escapes JSON reads the same way.
-export function readCatalogue(file = catalogueFile) {
-  const sections = {};
-  let current;
-  for (const line of readFileSync(file, "utf8").split("\n")) {
-    const header = line.match(/^\[(\w+)\]\s*$/);
-    if (header) {
-      current = sections[header[1]] = {};
-      continue;
-    }
-    const entry = line.match(/^(\w+)\s*=\s*(".*")\s*$/);
-    if (entry && current) current[entry[1]] = JSON.parse(entry[2]);
-  }
-  return sections;
-}
+export { readCatalogue } from "./catalogue.mjs";
 
 // Text of the first element with the test id, or null when there is none.
 export function textOf(session, testId) {

@@ -1,5 +1,6 @@
 // A minimal WebDriver client over plain HTTP (Node's fetch), enough to start
-// the application under WebKitWebDriver and run scripts in its page.
+// the application under WebKitWebDriver (or a browser under its own driver,
+// for the browser edition's tests) and run scripts in its page.
 import { spawn } from "node:child_process";
 import { setTimeout as sleep } from "node:timers/promises";
 import net from "node:net";
@@ -19,10 +20,10 @@ export class WebDriverError extends Error {}
 
 export class Driver {
   // `env` is added to the driver's environment, which the application it
-  // starts inherits.
-  static async start({ env = {} } = {}) {
+  // starts inherits. `command` is the driver program.
+  static async start({ env = {}, command = "WebKitWebDriver" } = {}) {
     const port = await freePort();
-    const process = spawn("WebKitWebDriver", [`--port=${port}`], {
+    const process = spawn(command, [`--port=${port}`], {
       env: { ...globalThis.process.env, ...env },
       stdio: ["ignore", "ignore", "inherit"],
     });
@@ -35,7 +36,7 @@ export class Driver {
         await sleep(50);
       }
     }
-    throw new Error("WebKitWebDriver did not start");
+    throw new Error(`${command} did not start`);
   }
 
   constructor(process, base) {
@@ -57,15 +58,16 @@ export class Driver {
   }
 
   // Starts the application with the automation switch and returns a session.
-  async newSession(browserName, binary, args = []) {
-    const value = await this.request("POST", "/session", {
-      capabilities: {
-        alwaysMatch: {
-          browserName,
-          "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] },
-        },
-      },
+  newSession(browserName, binary, args = []) {
+    return this.newSessionWith({
+      browserName,
+      "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] },
     });
+  }
+
+  // Starts a session with the given capabilities.
+  async newSessionWith(capabilities) {
+    const value = await this.request("POST", "/session", { capabilities: { alwaysMatch: capabilities } });
     const session = new Session(this, value.sessionId);
     await session.request("POST", "/timeouts", { script: 60000, pageLoad: 15000, implicit: 0 });
     return session;

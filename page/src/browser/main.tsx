@@ -1,0 +1,36 @@
+// The browser edition's entry: installs the browser shell as the page's
+// bridge, then starts the same page as the desktop program shows, with the
+// browser's own additions beside it.
+import '../ui/design-system.css';
+import '../page.css';
+import './browser.css';
+import { render } from 'preact';
+import { uiTexts, webTexts } from 'virtual:web-catalogue';
+import { PageRoot } from '../app/PageRoot';
+import { BrowserChrome, FolderQuestion } from './BrowserChrome';
+import { createBrowserShell } from './browserShell';
+import { ConversionClient, type WorkerPort } from './conversionClient';
+import { offerDownload } from './download';
+import { EventBus } from './events';
+import { createFileInput, pickFiles } from './filePicker';
+import { FolderAccess } from './folderAccess';
+
+const events = new EventBus();
+const question = new FolderQuestion();
+const fileInput = createFileInput(document);
+const worker = new Worker(new URL('./worker/convert.worker.ts', import.meta.url), { type: 'module' });
+
+window.appShell = createBrowserShell({
+  texts: uiTexts,
+  events,
+  conversions: new ConversionClient(worker as unknown as WorkerPort),
+  folders: new FolderAccess(window, () => question.ask()),
+  pickFiles: (options) => pickFiles(window, fileInput, options),
+  download: (blob, name) => offerDownload(document, blob, name),
+  dropTarget: window,
+});
+
+const chrome = document.createElement('div');
+document.body.append(chrome);
+render(<BrowserChrome texts={webTexts} events={events} question={question} />, chrome);
+render(<PageRoot />, document.getElementById('root')!);

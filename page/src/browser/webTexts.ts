@@ -1,0 +1,8 @@
+/** The catalogue's [web] texts: what only the browser edition shows. */
+export interface WebTexts {
+  fixed_download: string;
+  folder_access_question: string;
+  folder_access_detail: string;
+  button_choose_folder: string;
+  button_download_instead: string;
+}

@@ -1,0 +1,98 @@
+// The converted copy as it is made: the engine's 10 header bytes, the text
+// deflated by the deflate worker (deflate.worker.ts), and the engine's
+// trailer. Text is sent on in batches of a few hundred KiB, and at most a few
+// batches are ever waiting to be compressed, so memory stays bounded while
+// inflating and deflating run side by side on two threads.
+import type { DeflateAnswer, DeflateRequest } from './deflateProtocol';
+
+const BATCH_BYTES = 256 * 1024;
+const MAX_WAITING_BATCHES = 4;
+
+/** A failure of the compressor while the copy was written. */
+export class CopyWriteError extends Error {}
+
+/** The deflate worker as the collector uses it (a Worker, or a stand-in). */
+export interface DeflatePort {
+  postMessage(message: DeflateRequest, transfer?: Transferable[]): void;
+  addEventListener(type: 'message', listener: (event: MessageEvent<DeflateAnswer>) => void): void;
+  removeEventListener(type: 'message', listener: (event: MessageEvent<DeflateAnswer>) => void): void;
+}
+
+let nextId = 1;
+
+export class CopyCollector {
+  private readonly id = nextId++;
+  private batch: Uint8Array<ArrayBuffer>[] = [];
+  private batchBytes = 0;
+  private waiting = 0;
+  private wakeUp: (() => void) | null = null;
+  private ended: ((answer: DeflateAnswer) => void) | null = null;
+  private discarded = false;
+
+  constructor(
+    private readonly deflater: DeflatePort,
+    private readonly header: Uint8Array<ArrayBuffer>,
+  ) {
+    deflater.addEventListener('message', this.onAnswer);
+  }
+
+  private readonly onAnswer = (event: MessageEvent<DeflateAnswer>): void => {
+    const answer = event.data;
+    if (answer.id !== this.id) return;
+    if (answer.type === 'ack') {
+      this.waiting -= 1;
+      this.wakeUp?.();
+      this.wakeUp = null;
+    } else {
+      this.ended?.(answer);
+    }
+  };
+
+  private send(): void {
+    if (this.batchBytes === 0) return;
+    const text = new Uint8Array(this.batchBytes);
+    let at = 0;
+    for (const piece of this.batch) {
+      text.set(piece, at);
+      at += piece.length;
+    }
+    this.batch = [];
+    this.batchBytes = 0;
+    this.waiting += 1;
+    this.deflater.postMessage({ type: 'data', id: this.id, text }, [text.buffer]);
+  }
+
+  /** Takes the next bytes of the copy's text; waits while the deflater is behind. */
+  async write(text: Uint8Array<ArrayBuffer>): Promise<void> {
+    if (this.discarded) return;
+    this.batch.push(text);
+    this.batchBytes += text.length;
+    if (this.batchBytes < BATCH_BYTES) return;
+    this.send();
+    while (!this.discarded && this.waiting >= MAX_WAITING_BATCHES) {
+      await new Promise<void>((resolve) => (this.wakeUp = resolve));
+    }
+  }
+
+  /** Ends the deflate stream; the whole copy as one Blob. Throws CopyWriteError when deflating failed. */
+  async finish(trailer: Uint8Array<ArrayBuffer>): Promise<Blob> {
+    this.send();
+    const answer = await new Promise<DeflateAnswer>((resolve) => {
+      this.ended = resolve;
+      this.deflater.postMessage({ type: 'finish', id: this.id });
+    });
+    this.deflater.removeEventListener('message', this.onAnswer);
+    if (answer.type !== 'done') throw new CopyWriteError(answer.type === 'failed' ? answer.message : 'no copy');
+    return new Blob([this.header, answer.deflated, trailer]);
+  }
+
+  /** No copy will be published: stop compressing and drop what was made. */
+  discard(): void {
+    if (this.discarded) return;
+    this.discarded = true;
+    this.batch = [];
+    this.deflater.postMessage({ type: 'discard', id: this.id });
+    this.deflater.removeEventListener('message', this.onAnswer);
+    this.wakeUp?.();
+  }
+}

@@ -1,0 +1,65 @@
+// Reads the message catalogue when the browser edition is built, through the
+// engine itself (its WebAssembly build, run by Node), so a catalogue the
+// desktop program would refuse at start-up fails this build with the same
+// text. The page gets its texts from the result; the worker gets the
+// catalogue as read, for the engine's result texts.
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { pathToFileURL } from 'node:url';
+import path from 'node:path';
+import type { Plugin } from 'vite';
+import { Engine, type EngineModule } from '../src/browser/worker/engine';
+
+const MODULE_ID = 'virtual:web-catalogue';
+const RESOLVED_ID = `\0${MODULE_ID}`;
+
+export interface CataloguePluginOptions {
+  /** messages.toml */
+  cataloguePath: string;
+  /** The folder emscripten built the engine into (vtproj_engine.mjs and .wasm). */
+  engineDir: string;
+}
+
+async function readCatalogue(options: CataloguePluginOptions, toml: string): Promise<{ ui: unknown; web: unknown }> {
+  // The module's Node branch (emscripten 3.1.6) expects CommonJS's names even
+  // in an ES module; give them to it, as a CommonJS module would have them.
+  const scope = globalThis as Record<string, unknown>;
+  scope.__dirname ??= options.engineDir;
+  scope.__filename ??= path.join(options.engineDir, 'vtproj_engine.mjs');
+  scope.require ??= createRequire(path.join(options.engineDir, 'vtproj_engine.mjs'));
+  const factory = (await import(pathToFileURL(path.join(options.engineDir, 'vtproj_engine.mjs')).href)) as {
+    default: (settings: { wasmBinary: Uint8Array }) => Promise<EngineModule>;
+  };
+  const module = await factory.default({ wasmBinary: readFileSync(path.join(options.engineDir, 'vtproj_engine.wasm')) });
+  return JSON.parse(new Engine(module).loadCatalogue(toml)) as { ui: unknown; web: unknown };
+}
+
+export function cataloguePlugin(options: CataloguePluginOptions): Plugin {
+  return {
+    name: 'web-catalogue',
+    resolveId(id) {
+      return id === MODULE_ID ? RESOLVED_ID : null;
+    },
+    async load(id) {
+      if (id !== RESOLVED_ID) return null;
+      this.addWatchFile(options.cataloguePath);
+      let toml: string;
+      try {
+        toml = readFileSync(options.cataloguePath, 'utf8');
+      } catch (error) {
+        this.error(`CRITICAL ERROR: Failed to read messages.toml: ${(error as Error).message}`);
+      }
+      let texts: { ui: unknown; web: unknown };
+      try {
+        texts = await readCatalogue(options, toml);
+      } catch (error) {
+        this.error((error as Error).message);
+      }
+      return [
+        `export const catalogueToml = ${JSON.stringify(toml)};`,
+        `export const uiTexts = ${JSON.stringify(texts.ui)};`,
+        `export const webTexts = ${JSON.stringify(texts.web)};`,
+      ].join('\n');
+    },
+  };
+}
