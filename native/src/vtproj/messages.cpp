@@ -2,13 +2,21 @@
 
 #include <toml++/toml.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
+#include <exception>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "vtproj/os_error.h"
+#include "vtproj/owned_fd.h"
+#include "vtproj/toml_nesting.h"
 #include "vtproj/utf8.h"
 
 namespace vtproj {
@@ -106,9 +114,47 @@ std::string describe_parse_error(const toml::parse_error& error) {
   return out.str();
 }
 
-}  // namespace
+std::string too_large_description() {
+  return "the file is larger than " + std::to_string(kMaxCatalogueBytes) + " bytes";
+}
 
-std::variant<Messages, std::string> parse_messages(std::string_view toml_text) {
+// Reads the whole catalogue file into `text`, or returns why it cannot. The
+// file is opened without blocking, so that a pipe or a device in its place is
+// refused at once instead of waited on.
+std::optional<std::string> read_catalogue_file(const std::filesystem::path& file,
+                                               std::string& text) {
+  const OwnedFd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.valid()) return describe_os_error(errno);
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0) return describe_os_error(errno);
+  if (S_ISDIR(status.st_mode)) return describe_os_error(EISDIR);
+  if (!S_ISREG(status.st_mode)) return std::string("not a regular file");
+  if (static_cast<std::uint64_t>(status.st_size) > kMaxCatalogueBytes) {
+    return too_large_description();
+  }
+  // One byte more than allowed tells a file that grew since fstat.
+  text.resize(kMaxCatalogueBytes + 1);
+  std::size_t filled = 0;
+  while (filled < text.size()) {
+    const ssize_t got = ::read(fd.get(), text.data() + filled, text.size() - filled);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return describe_os_error(errno);
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  if (filled > kMaxCatalogueBytes) return too_large_description();
+  text.resize(filled);
+  return std::nullopt;
+}
+
+std::variant<Messages, std::string> parse_document(std::string_view toml_text) {
+  if (auto line = find_toml_nesting_beyond(toml_text, kMaxCatalogueNesting)) {
+    return std::string(kParseFailed) + "keys or values nested deeper than " +
+           std::to_string(kMaxCatalogueNesting) + " levels (line " + std::to_string(*line) + ")" +
+           std::string(kParseSuffix);
+  }
   toml::table document;
   try {
     document = toml::parse(toml_text);
@@ -123,13 +169,32 @@ std::variant<Messages, std::string> parse_messages(std::string_view toml_text) {
   return messages;
 }
 
-std::variant<Messages, std::string> load_messages_from_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::string(kReadFailed) + describe_os_error(errno);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::string(kReadFailed) + describe_os_error(errno);
+}  // namespace
+
+std::variant<Messages, std::string> parse_messages(std::string_view toml_text) {
+  // Whatever else can fail inside the reader (memory, above all) fails the
+  // step like a syntax fault rather than ending the program.
+  try {
+    return parse_document(toml_text);
+  } catch (const std::exception& error) {
+    return std::string(kParseFailed) + error.what() + std::string(kParseSuffix);
+  }
+}
+
+std::variant<Messages, std::string> load_messages_from_text(std::string_view text) {
+  if (text.size() > kMaxCatalogueBytes) return std::string(kReadFailed) + too_large_description();
   if (!is_valid_utf8(text)) return std::string(kReadFailed) + std::string(kInvalidUtf8Description);
   return parse_messages(text);
+}
+
+std::variant<Messages, std::string> load_messages_from_file(const std::filesystem::path& file) {
+  std::string text;
+  try {
+    if (auto failure = read_catalogue_file(file, text)) return std::string(kReadFailed) + *failure;
+  } catch (const std::exception& error) {
+    return std::string(kReadFailed) + error.what();
+  }
+  return load_messages_from_text(text);
 }
 
 std::variant<Messages, std::string> load_messages(const ResourceLocator& locator) {

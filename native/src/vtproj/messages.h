@@ -81,11 +81,27 @@ inline constexpr std::string_view kMessagesResource = "resources/messages.toml";
 std::variant<Messages, std::string> load_messages(const ResourceLocator& locator);
 
 // Same, from a file path the caller already has (the command line's --messages).
+// Only a regular file of at most kMaxCatalogueBytes is read; anything else (a
+// folder, a pipe, a device) fails at the read step without waiting on it.
 std::variant<Messages, std::string> load_messages_from_file(
     const std::filesystem::path& file);
 
-// Parses catalogue text; used by the loaders above and by tests.
+// Same, from catalogue text already in memory (a file's content, or a
+// catalogue built into a program): the size and UTF-8 checks of the read step,
+// then parse_messages. Failure texts as for a file.
+std::variant<Messages, std::string> load_messages_from_text(std::string_view text);
+
+// The parse step alone: refuses keys nested deeper than kMaxCatalogueNesting
+// before the TOML reader sees them, then parses and maps the tables. Never
+// throws.
 std::variant<Messages, std::string> parse_messages(std::string_view toml_text);
+
+// Far above what a catalogue holds (about 4 KiB), far below what would take
+// noticeable time or memory.
+inline constexpr std::size_t kMaxCatalogueBytes = 1024 * 1024;
+// The catalogue needs two levels (table, key); a few more leave room for
+// ignored extras. The TOML reader recurses once per level.
+inline constexpr std::size_t kMaxCatalogueNesting = 8;
 
 // The 19 page texts as a compact JSON object, keys in catalogue order.
 std::string get_ui_messages(const Messages& messages);

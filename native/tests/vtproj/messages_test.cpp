@@ -1,6 +1,8 @@
 #include "vtproj/messages.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -149,6 +151,46 @@ TEST(MessagesTest, MalformedCataloguesFailAtTheParseStep) {
   }
 }
 
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string text;
+  text.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// Nesting is measured before the TOML reader sees the text, which recurses
+// once per level and would run out of stack on these.
+TEST(MessagesTest, NestingBeyondTheLimitFailsAtTheParseStepBeforeReading) {
+  const std::string catalogue = shipped_catalogue();
+  const struct {
+    const char* name;
+    std::string text;
+    bool loads;
+  } cases[] = {
+      {"dotted header of 100,000 parts", "[" + repeated("a.", 99'999) + "a]\nx = 1\n", false},
+      {"dotted key of 100,000 parts", repeated("a.", 99'999) + "a = 1\n", false},
+      {"arrays 10,000 deep", "x = " + repeated("[", 10'000) + repeated("]", 10'000) + "\n", false},
+      {"inline tables 10,000 deep", "x = " + repeated("{a=", 10'000) + "1" + repeated("}", 10'000), false},
+      {"array of tables one level too deep", "[[a.b.c.d.e.f.g.h]]\n", false},
+      {"deep key inside an inline table", "x = { a.b.c.d.e.f.g.h = 1 }\n", false},
+      {"deep key after a multi-line array", "x = [\n 1,\n 2,\n]\n[a.b.c.d.e.f.g.h.i]\n", false},
+      {"extra table at the limit", catalogue + "\n[a.b.c.d.e.f.g]\nh = 1\n", true},
+      {"dots inside strings and comments", catalogue + "\n[z]\n\"a.b.c.d.e.f.g.h.i\" = 'x.y.z.1.2.3.4.5.6.7'\n"
+                                            "q = \"\"\"\n[a.b.c.d.e.f.g.h.i]\n\"\"\"  # [a.b.c.d.e.f.g.h.i]\n"
+                                            "f = [1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5]\n", true},
+  };
+  for (const auto& c : cases) {
+    const std::string failure = parse_failure(c.text);
+    if (c.loads) {
+      EXPECT_EQ(failure, "(loaded)") << c.name;
+    } else {
+      EXPECT_TRUE(is_parse_failure(failure)) << c.name << ": " << failure;
+      EXPECT_NE(failure.find("nested deeper than 8 levels (line "), std::string::npos)
+          << c.name << ": " << failure;
+    }
+  }
+}
+
 class FixedLocator : public ResourceLocator {
  public:
   explicit FixedLocator(std::variant<std::filesystem::path, std::string> answer)
@@ -184,6 +226,59 @@ TEST(MessagesTest, LoadingFailsAtTheStepThatFails) {
   std::ofstream(dir / "resources/messages.toml") << shipped_catalogue();
   EXPECT_EQ(load_failure(FixedLocator(dir)), "(loaded)");
   std::filesystem::remove_all(dir);
+}
+
+// Whatever stands in the catalogue's place is refused at the read step at
+// once: nothing is waited on and nothing is read beyond the size limit.
+TEST(MessagesTest, OnlyARegularFileWithinTheSizeLimitIsRead) {
+  const auto dir = std::filesystem::temp_directory_path() / "vtproj-messages-kinds-test";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::ofstream(dir / "sparse-2GiB").close();
+  std::filesystem::resize_file(dir / "sparse-2GiB", 2ULL << 30);
+  std::ofstream(dir / "one-byte-over") << shipped_catalogue()
+                                       << repeated("#", kMaxCatalogueBytes + 1 - shipped_catalogue().size());
+  std::ofstream(dir / "at-the-limit") << shipped_catalogue()
+                                      << repeated("#", kMaxCatalogueBytes - shipped_catalogue().size());
+  const std::string too_large = "CRITICAL ERROR: Failed to read messages.toml: the file is larger than 1048576 bytes";
+  const struct {
+    std::filesystem::path file;
+    std::string expected;
+  } cases[] = {
+      {dir / "folder", "CRITICAL ERROR: Failed to read messages.toml: Is a directory (os error 21)"},
+      {dir / "fifo", "CRITICAL ERROR: Failed to read messages.toml: not a regular file"},
+      {"/dev/zero", "CRITICAL ERROR: Failed to read messages.toml: not a regular file"},
+      {dir / "sparse-2GiB", too_large},
+      {dir / "one-byte-over", too_large},
+      {dir / "at-the-limit", "(loaded)"},
+  };
+  for (const auto& c : cases) {
+    auto result = load_messages_from_file(c.file);
+    EXPECT_EQ(std::holds_alternative<Messages>(result) ? "(loaded)" : std::get<std::string>(result),
+              c.expected)
+        << c.file;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(MessagesTest, TextInMemoryPassesTheSameChecksAsAFile) {
+  const std::string catalogue = shipped_catalogue();
+  EXPECT_TRUE(std::holds_alternative<Messages>(load_messages_from_text(catalogue)));
+  const struct {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {catalogue + repeated(" ", kMaxCatalogueBytes),
+       "CRITICAL ERROR: Failed to read messages.toml: the file is larger than 1048576 bytes"},
+      {catalogue + "# \xc3\n", "CRITICAL ERROR: Failed to read messages.toml: stream did not contain valid UTF-8"},
+  };
+  for (const auto& c : cases) {
+    auto result = load_messages_from_text(c.text);
+    ASSERT_TRUE(std::holds_alternative<std::string>(result));
+    EXPECT_EQ(std::get<std::string>(result), c.expected);
+  }
+  EXPECT_TRUE(is_parse_failure(std::get<std::string>(load_messages_from_text("[" + repeated("a.", 50) + "a]"))));
 }
 
 }  // namespace
