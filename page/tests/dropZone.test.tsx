@@ -77,7 +77,7 @@ function convertByHand(): Deferred<Outcome>[] {
 }
 
 const heading = () => screen.getByTestId('drop-zone-heading').textContent;
-const progress = () => screen.queryByRole('progressbar', { name: 'Loading…' });
+const progress = () => screen.queryByRole('progressbar');
 const progressLine = () => screen.queryByTestId('progress-line')?.textContent ?? null;
 const selectButton = () => screen.queryByTestId('select-files');
 
@@ -95,7 +95,8 @@ function computedLike(values: Record<string, string>): Record<string, string> {
 /** The box's styles as its classes and settings give them. */
 function boxStyle(): Record<string, string> {
   const box = getComputedStyle(screen.getByTestId('drop-zone'));
-  const keys = ['background-color', 'border', 'box-shadow', 'transform', 'transition', 'min-width', 'min-height', 'border-radius', 'padding'];
+  // Its size follows the window; the real-window tests check it.
+  const keys = ['background-color', 'border', 'box-shadow', 'transform', 'transition', 'border-radius', 'padding'];
   return Object.fromEntries(keys.map((name) => [name, box.getPropertyValue(name)]));
 }
 
@@ -113,8 +114,6 @@ const draggingBox = {
 };
 const fixedBox = {
   transition: 'all 0.3s cubic-bezier(0.4, 0, 0.2, 1)',
-  'min-width': '500px',
-  'min-height': '300px',
   'border-radius': '16px',
   padding: '24px',
 };

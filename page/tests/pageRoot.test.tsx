@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/preact';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PageRoot } from '../src/app/PageRoot';
 import { toasts } from '../src/ui';
@@ -80,7 +80,7 @@ describe('About dialog', () => {
     await textsArrive();
 
     const dialog = aboutDialog()!;
-    expect(screen.getByRole('heading', { level: 2 }).textContent).toBe(testTexts.app_title);
+    expect(within(dialog).getByRole('heading', { level: 2 }).textContent).toBe(testTexts.app_title);
     expect(dialog.textContent).toContain('Version: 0.1.1');
     expect(dialog.textContent).toContain(testTexts.app_description);
     expect(dialog.textContent).toContain('©');

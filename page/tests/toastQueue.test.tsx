@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/preact';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ToastArea, ToastQueue, type ToastOptions } from '../src/ui';
 import { advance } from './support/flush';
@@ -51,7 +51,7 @@ describe('how long a notification stays', () => {
 });
 
 describe('notification area', () => {
-  it('shows all notifications at once, newest last (nearest the bottom edge), in a polite live region', async () => {
+  it('shows all notifications at once, newest last (nearest the bottom edge), failures announced at once, others politely', async () => {
     queue.positive('first', { timeout: 6000 });
     queue.negative('second');
     queue.info('third', { timeout: 5000 });
@@ -59,9 +59,10 @@ describe('notification area', () => {
 
     expect(shownTexts()).toEqual(['first', 'second', 'third']);
     expect(screen.getAllByTestId('toast').map((node) => node.dataset.variant)).toEqual(['positive', 'negative', 'info']);
-    const live = within(area()).getByRole('status');
-    expect(live.getAttribute('aria-live')).toBe('polite');
-    expect(live.textContent).toContain('second');
+    const announced = (role: string) =>
+      within(area()).getAllByRole(role).map((node) => within(node).getByTestId('toast-text').textContent);
+    expect(announced('status')).toEqual(['first', 'third']);
+    expect(announced('alert')).toEqual(['second']);
   });
 
   it('runs the action without closing the notification', async () => {
@@ -137,13 +138,12 @@ describe('pausing the countdown', () => {
     expect(shownTexts()).toEqual(['sticky']);
   });
 
-  it('resumes when the focused notification is closed and takes the focus with it', async () => {
-    await post('sticky');
+  it('resumes when the focused notification is closed by its poster and takes the focus with it', async () => {
+    const closeSticky = await post('sticky');
     await post('note', { timeout: 5000 });
 
-    const closeSticky = screen.getAllByTestId('toast-close')[0];
-    closeSticky.focus();
-    fireEvent.click(closeSticky);
+    screen.getAllByTestId('toast-close')[0].focus();
+    await act(() => closeSticky());
     await advance(4999);
     expect(shownTexts()).toEqual(['note']);
     await advance(1);

@@ -1,4 +1,4 @@
-import { useState } from 'preact/hooks';
+import { useId, useState } from 'preact/hooks';
 import { listen, onDragDrop, openFileDialog, type DragDropEvent } from '../shell';
 import { fillTemplate, type UiTexts } from '../texts';
 import {
@@ -25,6 +25,8 @@ import './DropZone.css';
 export function DropZone({ texts }: { texts: UiTexts }) {
   const [dragging, setDragging] = useState(false);
   const { processing, processedCount, totalCount, processFiles, busy } = useBatchConversion(texts);
+  const headingId = useId();
+  const progressLineId = useId();
 
   /** Tells the user that files arriving during a batch were taken and will follow it. */
   function announceWaiting(count: number): void {
@@ -98,17 +100,28 @@ export function DropZone({ texts }: { texts: UiTexts }) {
     view = (
       <IllustratedMessage>
         <UploadIllustration />
-        <Heading testId="drop-zone-heading">{texts.status_drop_files_here}</Heading>
+        <Heading level={2} testId="drop-zone-heading">
+          {texts.status_drop_files_here}
+        </Heading>
       </IllustratedMessage>
     );
   } else if (processing) {
     const percent = totalCount === 0 ? 0 : (processedCount / totalCount) * 100;
+    const showLine = totalCount > 1;
+    // The circle is named by the texts beside it, so a screen reader hears
+    // what is being done and how far it is, in the catalogue's words.
     view = (
       <IllustratedMessage>
-        <ProgressCircle label="Loading…" value={percent} testId="progress-circle" />
-        <Heading testId="drop-zone-heading">{texts.status_processing}</Heading>
-        {totalCount > 1 && (
-          <Content className="drop-zone__progress-line" testId="progress-line">
+        <ProgressCircle
+          labelledBy={showLine ? `${headingId} ${progressLineId}` : headingId}
+          value={percent}
+          testId="progress-circle"
+        />
+        <Heading level={2} id={headingId} testId="drop-zone-heading">
+          {texts.status_processing}
+        </Heading>
+        {showLine && (
+          <Content className="drop-zone__progress-line" id={progressLineId} testId="progress-line">
             {fillTemplate(texts.status_file_progress, [
               ['current', processedCount],
               ['total', totalCount],
@@ -122,7 +135,9 @@ export function DropZone({ texts }: { texts: UiTexts }) {
       <>
         <IllustratedMessage>
           <UploadIllustration />
-          <Heading testId="drop-zone-heading">{texts.status_drop_vtproj_here}</Heading>
+          <Heading level={2} testId="drop-zone-heading">
+            {texts.status_drop_vtproj_here}
+          </Heading>
           <Content testId="drop-zone-hint">{texts.status_or_click_below}</Content>
         </IllustratedMessage>
         <Button variant="accent" marginTop="size-300" onPress={() => void selectFiles()} testId="select-files">

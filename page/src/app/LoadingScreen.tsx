@@ -1,15 +1,15 @@
-import { Flex, Heading, IllustratedMessage, ProgressCircle, View } from '../ui';
+import { Flex, Heading, IllustratedMessage, ProgressCircle } from '../ui';
 
 /** Shown until the page texts have arrived. */
 export function LoadingScreen() {
   return (
-    <View width="100%" height="100vh" testId="loading-screen">
+    <main class="loading-screen" data-testid="loading-screen">
       <Flex direction="column" height="100%" alignItems="center" justifyContent="center">
         <IllustratedMessage>
           <ProgressCircle label="Loading…" indeterminate />
-          <Heading>Loading...</Heading>
+          <Heading level={1}>Loading...</Heading>
         </IllustratedMessage>
       </Flex>
-    </View>
+    </main>
   );
 }

@@ -5,6 +5,7 @@ import { DialogContainer, Provider, ToastArea } from '../ui';
 import { AboutDialog } from './AboutDialog';
 import { LoadingScreen } from './LoadingScreen';
 import { MainLayout } from './MainLayout';
+import { useFocusCycle } from './useFocusCycle';
 import { useSubscription } from './useSubscription';
 
 /** Fetches the page texts once, then shows the tool; the About dialog opens from the menu. */
@@ -28,6 +29,8 @@ export function PageRoot() {
   // Listening starts with the page, so an About chosen while loading opens
   // the dialog as soon as the texts are there.
   useSubscription((handler: (payload: unknown) => void) => listen('menu-about', handler), () => setAboutOpen(true));
+
+  useFocusCycle();
 
   const closeAbout = () => setAboutOpen(false);
 

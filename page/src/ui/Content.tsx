@@ -4,14 +4,15 @@ interface ContentProps {
   style?: CSSProperties;
   /** Further classes from the page's own style sheets. */
   className?: string;
+  id?: string;
   testId?: string;
   children?: ComponentChildren;
 }
 
 /** Body text: a section of paragraphs, or a single line of text. */
-export function Content({ style, className, testId, children }: ContentProps) {
+export function Content({ style, className, id, testId, children }: ContentProps) {
   return (
-    <div class={className ? `ds-content ${className}` : 'ds-content'} style={style} data-testid={testId}>
+    <div id={id} class={className ? `ds-content ${className}` : 'ds-content'} style={style} data-testid={testId}>
       {children}
     </div>
   );

@@ -1,12 +1,7 @@
 import { toChildArray, type ComponentChildren } from 'preact';
 import { useEffect, useId, useRef } from 'preact/hooks';
+import { tabbables } from './focus';
 
-const TABBABLE =
-  'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
-
-function tabbables(root: HTMLElement): HTMLElement[] {
-  return Array.from(root.querySelectorAll<HTMLElement>(TABBABLE));
-}
 
 interface DialogContainerProps {
   /** Called when the user dismisses the dialog with the Escape key. */

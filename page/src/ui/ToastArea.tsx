@@ -1,4 +1,5 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { tabbables } from './focus';
 import { toasts as pageToasts, type Toast, type ToastQueue, type ToastVariant } from './toastQueue';
 
 const variantIcon: Record<ToastVariant, { label: string; glyph: string }> = {
@@ -7,14 +8,35 @@ const variantIcon: Record<ToastVariant, { label: string; glyph: string }> = {
   info: { label: 'Information', glyph: 'i' },
 };
 
+/** Longest notification text quoted in a close button's name. */
+const CLOSE_NAME_TEXT_LENGTH = 40;
+
+/** The notification's text as its close button names it: cut at a word, marked with an ellipsis. */
+export function shortenedText(text: string, limit = CLOSE_NAME_TEXT_LENGTH): string {
+  const flat = text.replace(/\s+/g, ' ').trim();
+  if (flat.length <= limit) return flat;
+  const cut = flat.slice(0, limit);
+  const lastSpace = cut.lastIndexOf(' ');
+  return `${(lastSpace > limit / 2 ? cut.slice(0, lastSpace) : cut).trimEnd()}…`;
+}
+
+type ControlKind = 'action' | 'close';
+
 /**
  * Shows the notification queue at the bottom centre of the window, all at
- * once, newest nearest the bottom edge. Hovering the area or moving focus into
- * it pauses the notifications' countdowns.
+ * once, newest nearest the bottom edge; a stack taller than the window
+ * scrolls. Hovering the area or moving focus into it pauses the
+ * notifications' countdowns. Escape closes the focused notification; focus
+ * then moves to the next one, or back to where it was before it entered the
+ * area.
  */
 export function ToastArea({ queue = pageToasts }: { queue?: ToastQueue }) {
   const [items, setItems] = useState<readonly Toast[]>(queue.list());
   const area = useRef<HTMLElement>(null);
+  // Where focus was before it came into the notifications.
+  const focusBefore = useRef<HTMLElement | null>(null);
+  // Where focus goes once a notification that held it has gone.
+  const pendingFocus = useRef<{ id: number | null; kind: ControlKind } | null>(null);
 
   useEffect(() => {
     setItems(queue.list());
@@ -26,6 +48,18 @@ export function ToastArea({ queue = pageToasts }: { queue?: ToastQueue }) {
     };
   }, [queue]);
 
+  useLayoutEffect(() => {
+    const target = pendingFocus.current;
+    if (!target) return;
+    pendingFocus.current = null;
+    const toast = target.id === null ? null : area.current?.querySelector(`[data-toast-id="${target.id}"]`);
+    const control =
+      toast?.querySelector<HTMLElement>(`[data-control="${target.kind}"]`) ??
+      toast?.querySelector<HTMLElement>('[data-control="close"]');
+    if (control) control.focus();
+    else returnFocus();
+  }, [items]);
+
   // A focused notification that is removed takes the focus with it without a
   // focusout in every engine, and an empty area cannot be hovered: release
   // pauses that no longer have anything to hold on to.
@@ -33,6 +67,32 @@ export function ToastArea({ queue = pageToasts }: { queue?: ToastQueue }) {
     if (items.length === 0) queue.resume('hover');
     if (!area.current?.contains(document.activeElement)) queue.resume('focus');
   }, [items, queue]);
+
+  function returnFocus(): void {
+    const before = focusBefore.current;
+    focusBefore.current = null;
+    if (before?.isConnected && !area.current?.contains(before)) {
+      before.focus();
+      if (document.activeElement === before) return;
+    }
+    // What was focused before has gone (the select button hides during a
+    // batch): the page's first control, else its main area, takes focus.
+    const fallback =
+      tabbables(document).find((element) => !area.current?.contains(element)) ??
+      document.querySelector<HTMLElement>('main');
+    fallback?.focus();
+  }
+
+  function close(toast: Toast): void {
+    const element = area.current?.querySelector(`[data-toast-id="${toast.id}"]`);
+    const focused = document.activeElement as HTMLElement | null;
+    if (element && focused && element.contains(focused)) {
+      const index = items.findIndex((item) => item.id === toast.id);
+      const next = items[index + 1] ?? items[index - 1] ?? null;
+      pendingFocus.current = { id: next?.id ?? null, kind: (focused.dataset.control as ControlKind) ?? 'close' };
+    }
+    queue.close(toast.id);
+  }
 
   return (
     <section
@@ -42,14 +102,18 @@ export function ToastArea({ queue = pageToasts }: { queue?: ToastQueue }) {
       data-testid="toast-area"
       onMouseEnter={() => queue.pause('hover')}
       onMouseLeave={() => queue.resume('hover')}
-      onFocusIn={() => queue.pause('focus')}
+      onFocusIn={(event: FocusEvent) => {
+        queue.pause('focus');
+        const from = event.relatedTarget as HTMLElement | null;
+        if (from && !area.current?.contains(from)) focusBefore.current = from;
+      }}
       onFocusOut={(event: FocusEvent) => {
         if (!area.current?.contains(event.relatedTarget as Node | null)) queue.resume('focus');
       }}
     >
-      <div class="ds-toast-area__list" role="status" aria-live="polite" aria-atomic="false" aria-relevant="additions text">
+      <div class="ds-toast-area__list" data-testid="toast-list">
         {items.map((toast) => (
-          <ToastItem key={toast.id} toast={toast} onClose={() => queue.close(toast.id)} />
+          <ToastItem key={toast.id} toast={toast} onClose={() => close(toast)} />
         ))}
       </div>
     </section>
@@ -59,19 +123,45 @@ export function ToastArea({ queue = pageToasts }: { queue?: ToastQueue }) {
 function ToastItem({ toast, onClose }: { toast: Toast; onClose: () => void }) {
   const icon = variantIcon[toast.variant];
   return (
-    <div class={`ds-toast ds-toast--${toast.variant}`} data-testid="toast" data-variant={toast.variant}>
-      <span class="ds-toast__icon" role="img" aria-label={icon.label}>
-        {icon.glyph}
-      </span>
-      <div class="ds-toast__text" data-testid="toast-text">
-        {toast.text}
+    <div
+      class={`ds-toast ds-toast--${toast.variant}`}
+      data-testid="toast"
+      data-variant={toast.variant}
+      data-toast-id={toast.id}
+      onKeyDown={(event: KeyboardEvent) => {
+        if (event.key !== 'Escape') return;
+        event.preventDefault();
+        onClose();
+      }}
+    >
+      {/* Failures interrupt a screen reader; other news waits its turn. */}
+      <div class="ds-toast__message" role={toast.variant === 'negative' ? 'alert' : 'status'}>
+        <span class="ds-toast__icon" role="img" aria-label={icon.label}>
+          {icon.glyph}
+        </span>
+        <div class="ds-toast__text" data-testid="toast-text">
+          {toast.text}
+        </div>
       </div>
       {toast.actionLabel !== undefined && (
-        <button type="button" class="ds-toast__action" data-testid="toast-action" onClick={() => toast.onAction?.()}>
+        <button
+          type="button"
+          class="ds-toast__action"
+          data-testid="toast-action"
+          data-control="action"
+          onClick={() => toast.onAction?.()}
+        >
           {toast.actionLabel}
         </button>
       )}
-      <button type="button" class="ds-toast__close" aria-label="Close" data-testid="toast-close" onClick={onClose}>
+      <button
+        type="button"
+        class="ds-toast__close"
+        aria-label={`Close: ${shortenedText(toast.text)}`}
+        data-testid="toast-close"
+        data-control="close"
+        onClick={onClose}
+      >
         ×
       </button>
     </div>

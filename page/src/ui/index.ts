@@ -9,5 +9,5 @@ export { ProgressCircle } from './ProgressCircle';
 export { IllustratedMessage } from './IllustratedMessage';
 export { UploadIllustration } from './UploadIllustration';
 export { Dialog, DialogContainer, ButtonGroup } from './Dialog';
-export { ToastArea } from './ToastArea';
+export { ToastArea, shortenedText } from './ToastArea';
 export { toasts, ToastQueue, toastDuration, type Toast, type ToastOptions, type ToastVariant } from './toastQueue';
