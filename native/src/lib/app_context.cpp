@@ -14,6 +14,9 @@ shell::Context build_app_context() {
       .page = "index.html",
       .width = 800,
       .height = 600,
+      // The page stays readable down to this size and scrolls below its own.
+      .min_width = 520,
+      .min_height = 420,
       .resizable = true,
       .file_drops = true,
   });

@@ -130,6 +130,9 @@ struct WindowConfig {
   std::string page;  // path within the page files, e.g. "index.html"
   int width = 800;
   int height = 600;
+  // The smallest size the user can shrink the window to; 0 leaves it to the toolkit.
+  int min_width = 0;
+  int min_height = 0;
   bool resizable = true;
   bool file_drops = true;
 };

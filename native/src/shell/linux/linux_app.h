@@ -42,6 +42,9 @@ class LinuxWindow final : public Window {
   // Calls the page's receiver, when a page has announced itself.
   void deliver(Delivery delivery, std::string_view name, std::string_view payload_json);
 
+  // Gives keyboard focus to the page unless it already has it.
+  void focus_page();
+
  private:
   LinuxApp& app_;
   WindowConfig config_;

@@ -1,0 +1,300 @@
+// The window for keyboard users, screen readers and any window size: real key
+// presses (xdotool) with focus read back from the page after each one, the
+// automated accessibility check (axe-core) in each state of the page, and a
+// window below the page's natural size. Pictures of each step go to
+// gui-screenshots/ beside the application.
+import assert from "node:assert/strict";
+import { execFileSync, spawn } from "node:child_process";
+import { readFileSync } from "node:fs";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { setTimeout as sleep } from "node:timers/promises";
+
+import {
+  chooseInFileDialog,
+  chooseMenuItem,
+  dragSourceBinary,
+  findWindow,
+  geometry,
+  menu,
+  openSharedPage,
+  pressKeys,
+  scratchDir,
+  title,
+  writeProject,
+  xdotool,
+} from "./support/app.mjs";
+import { clickElement, elementCentre, holdDrag, holdProject, saveScreenshot } from "./support/page.mjs";
+
+const axeSource = readFileSync(
+  path.join(import.meta.dirname, "..", "..", "..", "page", "node_modules", "axe-core", "axe.min.js"),
+  "utf8",
+);
+
+// What has the page's focus: a short description of the focused element, and
+// whether it is one of the page's own controls (a button inside the page).
+const focusScript = `
+  const active = document.activeElement;
+  const control = document.hasFocus() && active instanceof HTMLButtonElement && document.getElementById("root").contains(active);
+  return {
+    control,
+    name: active ? (active.getAttribute("aria-label") || active.textContent.trim() || active.tagName) : null,
+  };`;
+
+// The page's controls in Tab order, named as focusScript names them.
+const tabOrderScript = `
+  return Array.from(document.querySelectorAll("#root button"))
+    .map((button) => button.getAttribute("aria-label") || button.textContent.trim());`;
+
+describe("the window for keyboard users", () => {
+  let finish;
+  let session;
+  let window;
+  before(async () => {
+    ({ session, end: finish } = await openSharedPage());
+    window = await findWindow(title);
+    await xdotool("windowmove", "--sync", window, 0, 0);
+    await session.waitFor("document.querySelector(\"[data-testid='select-files']\")");
+  });
+  after(() => finish?.());
+
+  const focus = () => session.execute(focusScript);
+  const toastCount = () => session.execute("return document.querySelectorAll(\"[data-testid='toast']\").length;");
+
+  async function painted() {
+    await session.run("await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));");
+    await sleep(350);
+  }
+
+  async function axeViolations() {
+    await session.execute(`${axeSource}\n;window.axe = axe; return true;`);
+    const result = await session.run(`
+      const found = await axe.run(document, { resultTypes: ["violations"] });
+      return {
+        checked: found.passes.length,
+        violations: found.violations.map((violation) =>
+          violation.id + ": " + violation.nodes.map((node) => node.target.join(" ") + " " + (node.failureSummary || "")).join(" | ")),
+      };`);
+    assert.equal(result.error, undefined, result.error);
+    assert.ok(result.value.checked > 10, "the check ran almost no rules");
+    return result.value.violations;
+  }
+
+  // Converts a project picked with Ctrl+O in the file dialog: a positive
+  // notification with a reveal action, which stays until closed.
+  async function convertFromKeyboard(name) {
+    const before = await toastCount();
+    const input = writeProject(scratchDir(), name);
+    await pressKeys(window, "ctrl+o");
+    await chooseInFileDialog(await findWindow("Open Files"), input);
+    await session.waitFor(`document.querySelectorAll("[data-testid='toast']").length === ${before + 1}`);
+  }
+
+  test("the page passes the automated check when idle", async () => {
+    assert.deepEqual(await axeViolations(), []);
+  });
+
+  test("ten Tabs and ten Shift+Tabs keep focus on the page's controls, in order", async () => {
+    await convertFromKeyboard("first.vtproj");
+    await convertFromKeyboard("second.vtproj");
+    await xdotool("windowfocus", "--sync", window);
+    const order = await session.execute(tabOrderScript);
+    // Two notifications (action and close each) and the select button.
+    assert.equal(order.length, 5, order.join(" | "));
+
+    for (const [key, step] of [["Tab", 1], ["shift+Tab", -1]]) {
+      const names = [];
+      for (let i = 0; i < 10; i++) {
+        await xdotool("key", key);
+        await sleep(150);
+        const now = await focus();
+        assert.ok(now.control, `${key} #${i + 1} left the page's controls: ${JSON.stringify(now)}`);
+        names.push(now.name);
+        await saveScreenshot(window, `keyboard-${key.replace("+", "-")}-${i + 1}`);
+      }
+      // Each press moves one step along the Tab order, turning round at its ends.
+      const start = order.indexOf(names[0]);
+      const expected = names.map((_, i) => order[(((start + step * i) % order.length) + order.length) % order.length]);
+      assert.deepEqual(names, expected);
+    }
+  });
+
+  test("the page passes the automated check with notifications", async () => {
+    assert.deepEqual(await axeViolations(), []);
+  });
+
+  test("Escape closes the focused notification and focus moves to the next one, then back", async () => {
+    await xdotool("windowfocus", "--sync", window);
+    // From nowhere Shift+Tab starts at the select button; from there Tab
+    // turns round to the oldest notification.
+    await session.execute("document.activeElement?.blur();");
+    await xdotool("key", "shift+Tab");
+    await sleep(150);
+    assert.equal((await focus()).name, (await session.execute(tabOrderScript)).at(-1));
+    await xdotool("key", "Tab");
+    await sleep(150);
+    const [oldest, newer] = await session.execute(
+      "return Array.from(document.querySelectorAll(\"[data-testid='toast-close']\")).map((b) => b.getAttribute('aria-label'));",
+    );
+    await xdotool("key", "Tab");
+    await sleep(150);
+    assert.equal((await focus()).name, oldest);
+    await painted();
+    await saveScreenshot(window, "keyboard-focus-notification");
+
+    await xdotool("key", "Escape");
+    await session.waitFor("document.querySelectorAll(\"[data-testid='toast']\").length === 1");
+    assert.deepEqual(await focus(), { control: true, name: newer });
+
+    await xdotool("key", "Escape");
+    await session.waitFor("!document.querySelector(\"[data-testid='toast']\")");
+    const back = await focus();
+    assert.deepEqual(back, { control: true, name: (await session.execute(tabOrderScript))[0] });
+  });
+
+  test("F10 opens the menu bar as in other GTK applications, and focus comes back to the page", async () => {
+    const visibleWindows = async () => (await xdotool("search", "--onlyvisible", "--name", "")).split("\n").length;
+    await xdotool("windowfocus", "--sync", window);
+    const before = await visibleWindows();
+    await xdotool("key", "F10");
+    await sleep(500);
+    // The application menu opens as a popup window of its own.
+    assert.ok((await visibleWindows()) > before, "F10 opened no menu");
+    await saveScreenshot(window, "keyboard-f10-menu");
+    await xdotool("key", "Escape");
+    await sleep(200);
+    await xdotool("key", "Escape");
+    await sleep(300);
+    assert.equal(await visibleWindows(), before);
+    await xdotool("key", "Tab");
+    await sleep(200);
+    assert.equal((await focus()).control, true);
+  });
+
+  test("the About dialog passes the automated check", async () => {
+    await chooseMenuItem(window, menu.application, menu.about);
+    await session.waitFor("document.querySelector(\"[data-testid='about-dialog']\")");
+    assert.deepEqual(await axeViolations(), []);
+    await pressKeys(window, "Escape");
+    await session.waitFor("!document.querySelector(\"[data-testid='about-dialog']\")");
+  });
+
+  test("dragging and processing pass the automated check", async () => {
+    const dir = scratchDir();
+    const first = writeProject(dir, "a.vtproj");
+    const held = holdProject(path.join(dir, "b.vtproj"));
+    let helper;
+    try {
+      helper = spawn(dragSourceBinary, [first, held.file], { stdio: "ignore" });
+      const source = await findWindow("drag-source");
+      await xdotool("windowmove", "--sync", source, 900, 100);
+      const drag = await holdDrag({ x: 1000, y: 200 }, await elementCentre(session, window, "drop-zone"));
+      try {
+        await session.waitFor("!document.querySelector(\"[data-testid='select-files']\")");
+        await painted();
+        assert.deepEqual(await axeViolations(), [], "dragging");
+      } finally {
+        await drag.drop();
+      }
+      await session.waitFor("document.querySelector(\"[data-testid='progress-line']\")");
+      await painted();
+      assert.deepEqual(await axeViolations(), [], "processing");
+      const name = await session.execute(`
+        const circle = document.querySelector("[data-testid='progress-circle']");
+        return circle.getAttribute("aria-labelledby").split(" ").map((id) => document.getElementById(id).textContent).join(" ");`);
+      assert.match(name, /\d+\D+2/);
+      held.release();
+    } finally {
+      held.close();
+      helper?.kill();
+    }
+    await session.waitFor("document.querySelector(\"[data-testid='select-files']\")");
+  });
+});
+
+describe("the window at any size", () => {
+  let finish;
+  let session;
+  let window;
+  before(async () => {
+    ({ session, end: finish } = await openSharedPage());
+    window = await findWindow(title);
+    await xdotool("windowmove", "--sync", window, 0, 0);
+    await session.waitFor("document.querySelector(\"[data-testid='select-files']\")");
+  });
+  after(() => finish?.());
+
+  // Where the page's parts are, in the page's viewport, and how far it scrolls.
+  const layoutScript = `
+    const box = (id) => {
+      const r = document.querySelector("[data-testid='" + id + "']").getBoundingClientRect();
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width };
+    };
+    return {
+      width: innerWidth, height: innerHeight,
+      scrollWidth: document.documentElement.scrollWidth, scrollHeight: document.documentElement.scrollHeight,
+      title: box("app-title"), zone: box("drop-zone"), button: box("select-files"),
+    };`;
+
+  async function resize(width, height) {
+    await xdotool("windowsize", window, width, height);
+    await sleep(800);
+    await session.run("await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));");
+    await sleep(300);
+  }
+
+  test("the window asks for a minimum size", async () => {
+    const hints = execFileSync("xprop", ["-id", window, "WM_NORMAL_HINTS"], { encoding: "utf8" });
+    assert.match(hints, /minimum size: 520 by 420/);
+  });
+
+  test("at 480x360 the page scrolls, nothing is cut off, and Select Files can be scrolled to and pressed", async () => {
+    await resize(480, 360);
+    // The window keeps its minimum size; the page inside it is smaller than
+    // its natural size.
+    const { width, height } = await geometry(window);
+    assert.ok(width >= 520 && height >= 420, `${width}x${height}`);
+    const small = await session.execute(layoutScript);
+    await saveScreenshot(window, "window-asked-480x360");
+
+    // Nothing starts left of the page or sticks out where it cannot be scrolled to.
+    for (const part of [small.title, small.zone, small.button]) assert.ok(part.left >= 0, JSON.stringify(small));
+    assert.ok(small.zone.right <= small.scrollWidth, JSON.stringify(small));
+    // Below the fold: the wheel brings it into view.
+    assert.ok(small.button.bottom > small.height, JSON.stringify(small));
+    assert.ok(small.scrollHeight > small.height, JSON.stringify(small));
+    await xdotool("mousemove", "--window", window, Math.round(width / 2), Math.round(height / 2));
+    for (let i = 0; i < 10; i++) await xdotool("click", "5");
+    await sleep(500);
+    const scrolled = await session.execute(layoutScript);
+    assert.ok(scrolled.button.top >= 0 && scrolled.button.bottom <= scrolled.height, JSON.stringify(scrolled));
+
+    await clickElement(session, window, "select-files");
+    const dialog = await findWindow("Open Files");
+    await xdotool("windowfocus", "--sync", dialog);
+    await xdotool("key", "Escape");
+    await session.waitFor("document.querySelector(\"[data-testid='select-files']\")");
+  });
+
+  test("at the minimum and at a large size the content is centred as a group", async () => {
+    for (const [width, height] of [[520, 420], [1280, 780]]) {
+      await resize(width, height);
+      await session.execute("scrollTo(0, 0)");
+      const layout = await session.execute(layoutScript);
+      const centre = (part) => (part.left + part.right) / 2;
+      assert.ok(Math.abs(centre(layout.zone) - layout.width / 2) <= 2, JSON.stringify(layout));
+      assert.ok(Math.abs(centre(layout.title) - layout.width / 2) <= 2, JSON.stringify(layout));
+      assert.ok(layout.zone.right <= layout.width, JSON.stringify(layout));
+      if (width > 1000) {
+        // The group sits in the middle, with room above and below it.
+        const above = layout.title.top;
+        const below = layout.height - layout.zone.bottom;
+        assert.ok(Math.abs(above - below) < 80, JSON.stringify(layout));
+        assert.ok(layout.zone.width > 520, JSON.stringify(layout));
+      }
+      const geometryNow = await geometry(window);
+      await saveScreenshot(window, `window-${geometryNow.width}x${geometryNow.height}`);
+    }
+    await resize(800, 600);
+  });
+});
