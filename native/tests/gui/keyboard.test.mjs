@@ -17,14 +17,20 @@ import {
   findWindow,
   geometry,
   menu,
-  openSharedPage,
   pressKeys,
   scratchDir,
-  title,
   writeProject,
   xdotool,
 } from "./support/app.mjs";
-import { clickElement, elementCentre, holdDrag, holdProject, saveScreenshot } from "./support/page.mjs";
+import {
+  clickElement,
+  elementCentre,
+  holdDrag,
+  holdProject,
+  openToolWindow,
+  saveScreenshot,
+  whenPainted,
+} from "./support/page.mjs";
 
 const axeSource = readFileSync(
   path.join(import.meta.dirname, "..", "..", "..", "page", "node_modules", "axe-core", "axe.min.js"),
@@ -51,10 +57,7 @@ describe("the window for keyboard users", () => {
   let session;
   let window;
   before(async () => {
-    ({ session, end: finish } = await openSharedPage());
-    window = await findWindow(title);
-    await xdotool("windowmove", "--sync", window, 0, 0);
-    await session.waitFor("document.querySelector(\"[data-testid='select-files']\")");
+    ({ session, window, end: finish } = await openToolWindow());
   });
   after(() => finish?.());
 
@@ -62,7 +65,7 @@ describe("the window for keyboard users", () => {
   const toastCount = () => session.execute("return document.querySelectorAll(\"[data-testid='toast']\").length;");
 
   async function painted() {
-    await session.run("await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));");
+    await whenPainted(session);
     await sleep(350);
   }
 
@@ -171,6 +174,33 @@ describe("the window for keyboard users", () => {
     assert.equal((await focus()).control, true);
   });
 
+  test("the page has keyboard focus again when the window is activated after another one", async () => {
+    // Focus left in the menu bar, then another window of the desktop is used.
+    await xdotool("windowfocus", "--sync", window);
+    await xdotool("key", "F10");
+    await sleep(400);
+    await xdotool("key", "Escape");
+    await sleep(300);
+    const other = spawn(dragSourceBinary, [writeProject(scratchDir(), "other.vtproj")], { stdio: "ignore" });
+    try {
+      const otherWindow = await findWindow("drag-source");
+      // Beside the application's window, not over its menu bar.
+      await xdotool("windowmove", "--sync", otherWindow, 900, 100);
+      await xdotool("windowfocus", "--sync", otherWindow);
+      await session.waitFor("!document.hasFocus()");
+      await xdotool("windowfocus", "--sync", window);
+      await session.waitFor("document.hasFocus()");
+      await xdotool("key", "Tab");
+      await sleep(200);
+      assert.equal((await focus()).control, true);
+    } finally {
+      const running = other.exitCode === null && other.signalCode === null;
+      const gone = running ? new Promise((resolve) => other.once("exit", resolve)) : Promise.resolve();
+      other.kill();
+      await gone;
+    }
+  });
+
   test("the About dialog passes the automated check", async () => {
     await chooseMenuItem(window, menu.application, menu.about);
     await session.waitFor("document.querySelector(\"[data-testid='about-dialog']\")");
@@ -217,10 +247,7 @@ describe("the window at any size", () => {
   let session;
   let window;
   before(async () => {
-    ({ session, end: finish } = await openSharedPage());
-    window = await findWindow(title);
-    await xdotool("windowmove", "--sync", window, 0, 0);
-    await session.waitFor("document.querySelector(\"[data-testid='select-files']\")");
+    ({ session, window, end: finish } = await openToolWindow());
   });
   after(() => finish?.());
 
@@ -239,7 +266,7 @@ describe("the window at any size", () => {
   async function resize(width, height) {
     await xdotool("windowsize", window, width, height);
     await sleep(800);
-    await session.run("await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));");
+    await whenPainted(session);
     await sleep(300);
   }
 

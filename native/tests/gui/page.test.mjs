@@ -18,8 +18,6 @@ import {
   menu,
   pressKeys,
   scratchDir,
-  openSharedPage,
-  title,
   writeProject,
   xdotool,
 } from "./support/app.mjs";
@@ -28,10 +26,12 @@ import {
   elementCentre,
   holdDrag,
   holdProject,
+  openToolWindow,
   pageOrigin,
   readCatalogue,
   saveScreenshot,
   textOf,
+  whenPainted,
 } from "./support/page.mjs";
 
 const { ui, success, errors } = readCatalogue();
@@ -54,10 +54,7 @@ describe("the page in the real window", () => {
   let session;
   let window;
   before(async () => {
-    ({ session, end: finish } = await openSharedPage());
-    window = await findWindow(title);
-    await xdotool("windowmove", "--sync", window, 0, 0);
-    await session.waitFor("document.querySelector(\"[data-testid='select-files']\")");
+    ({ session, window, end: finish } = await openToolWindow());
   });
   after(() => finish?.());
 
@@ -67,7 +64,7 @@ describe("the page in the real window", () => {
   // transitions have ended. While a conversion keeps the processors busy the
   // window is drawn late, so the paint is awaited, not assumed.
   async function picture(name) {
-    await session.run("await new Promise((painted) => requestAnimationFrame(() => requestAnimationFrame(painted)));");
+    await whenPainted(session);
     await settle();
     await saveScreenshot(window, name);
   }

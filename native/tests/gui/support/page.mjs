@@ -8,7 +8,7 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { promisify } from "node:util";
 import { gzipSync } from "node:zlib";
 
-import { appBinary, clickAt, geometry, xdotool } from "./app.mjs";
+import { appBinary, clickAt, findWindow, geometry, openSharedPage, title, xdotool } from "./app.mjs";
 
 const execFile = promisify(execFileCallback);
 
@@ -99,4 +99,20 @@ export async function saveScreenshot(window, name) {
   const { x, y, width, height } = await geometry(window);
   await execFile("import", ["-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "+repage", file]);
   return file;
+}
+
+// Starts the application for a group of tests with its window at the
+// screen's origin and the page ready. Resolves with the session, the window
+// and an `end` function (call it from `after`).
+export async function openToolWindow() {
+  const { session, end } = await openSharedPage();
+  const window = await findWindow(title);
+  await xdotool("windowmove", "--sync", window, 0, 0);
+  await session.waitFor("document.querySelector(\"[data-testid='select-files']\")");
+  return { session, window, end };
+}
+
+// Resolves once the page has painted its latest changes.
+export function whenPainted(session) {
+  return session.run("await new Promise((painted) => requestAnimationFrame(() => requestAnimationFrame(painted)));");
 }
