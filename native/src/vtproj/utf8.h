@@ -1,7 +1,9 @@
 // UTF-8 validation, whole or in pieces.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vtproj {
@@ -28,5 +30,9 @@ class Utf8Validator {
 };
 
 bool is_valid_utf8(std::string_view text);
+
+// A text quoted in a message, shortened past `max_bytes` to its first bytes up
+// to a character boundary, followed by "…".
+std::string shorten_for_message(std::string_view text, std::size_t max_bytes = 100);
 
 }  // namespace vtproj

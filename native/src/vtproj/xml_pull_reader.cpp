@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "vtproj/utf8.h"
+
 namespace vtproj {
 namespace {
 
@@ -38,6 +40,13 @@ int trailing_run(std::string_view in, std::size_t end, int carried, char ch) {
   return run;
 }
 
+// Grows `buffer` to hold `needed` bytes as appending would, but never beyond
+// `limit`, so that a bounded buffer's memory is bounded by the same figure.
+void reserve_within(std::string& buffer, std::size_t needed, std::size_t limit) {
+  if (needed <= buffer.capacity()) return;
+  buffer.reserve(std::min(std::max(needed, 2 * buffer.capacity()), limit));
+}
+
 std::size_t find_byte(std::string_view in, std::size_t from, char ch) {
   if (from >= in.size()) return std::string_view::npos;
   const void* hit = std::memchr(in.data() + from, ch, in.size() - from);
@@ -47,7 +56,8 @@ std::size_t find_byte(std::string_view in, std::size_t from, char ch) {
 
 }  // namespace
 
-XmlPullReader::XmlPullReader(std::string_view wanted_start_tag) : wanted_(wanted_start_tag) {}
+XmlPullReader::XmlPullReader(std::string_view wanted_start_tag, Limits limits)
+    : wanted_(wanted_start_tag), limits_(limits) {}
 
 XmlPullReader::Status XmlPullReader::feed(std::string_view piece) {
   while (status_ == Status::reading && !piece.empty()) {
@@ -97,6 +107,11 @@ XmlPullReader::Status XmlPullReader::finish() {
 void XmlPullReader::fail(std::string description) {
   status_ = Status::fault;
   fault_ = std::move(description);
+}
+
+void XmlPullReader::fail_name_too_long() {
+  fail("limit exceeded: the name `" + shorten_for_message(name_) + "` is longer than " +
+       std::to_string(limits_.name_bytes) + " bytes");
 }
 
 void XmlPullReader::fail_unclosed(Bang bang) {
@@ -234,12 +249,16 @@ std::size_t XmlPullReader::step_pi(std::string_view in) {
 }
 
 std::size_t XmlPullReader::step_end_tag(std::string_view in) {
-  std::size_t gt = find_byte(in, 0, '>');
-  if (gt == std::string_view::npos) {
-    name_.append(in);
-    return in.size();
+  const std::size_t gt = find_byte(in, 0, '>');
+  const std::size_t length = std::min(gt, in.size());
+  if (name_.size() + length > limits_.name_bytes) {
+    const std::size_t room = limits_.name_bytes - name_.size();
+    name_.append(in.substr(0, room));
+    fail_name_too_long();
+    return room;
   }
-  name_.append(in.substr(0, gt));
+  name_.append(in.substr(0, length));
+  if (gt == std::string_view::npos) return in.size();
   close_end_tag();
   return gt + 1;
 }
@@ -249,20 +268,25 @@ void XmlPullReader::close_end_tag() {
   std::size_t len = name_.size();
   while (len > 0 && is_xml_space(name_[len - 1])) --len;
   std::string_view found(name_.data(), len);
-  if (open_starts_.empty()) {
-    fail("ill-formed document: close tag `</" + std::string(found) + ">` does not match any open tag");
+  if (open_names_.empty()) {
+    fail("ill-formed document: close tag `</" + shorten_for_message(found) +
+         ">` does not match any open tag");
     return;
   }
-  std::size_t start = open_starts_.back();
-  std::string_view expected = std::string_view(open_names_).substr(start);
+  const std::string_view expected = innermost_open();
   if (expected != found) {
-    fail("ill-formed document: expected `</" + std::string(expected) + ">`, but `</" +
-         std::string(found) + ">` was found");
+    fail("ill-formed document: expected `</" + shorten_for_message(expected) + ">`, but `</" +
+         shorten_for_message(found) + ">` was found");
     return;
   }
-  open_names_.resize(start);
-  open_starts_.pop_back();
+  open_names_.resize(open_names_.size() - expected.size() - kLengthBytes);
   state_ = State::text;
+}
+
+std::string_view XmlPullReader::innermost_open() const {
+  std::uint32_t length = 0;
+  std::memcpy(&length, open_names_.data() + open_names_.size() - kLengthBytes, kLengthBytes);
+  return std::string_view(open_names_).substr(open_names_.size() - kLengthBytes - length, length);
 }
 
 // The name runs to the first white space, quotes included; a quote still
@@ -291,6 +315,10 @@ std::size_t XmlPullReader::step_start_name(std::string_view in) {
       } else if (static_cast<char>(quote_) == c) {
         quote_ = Quote::none;
       }
+    }
+    if (name_.size() == limits_.name_bytes) {
+      fail_name_too_long();
+      return i;
     }
     name_.push_back(c);
   }
@@ -327,12 +355,16 @@ std::size_t XmlPullReader::step_start_rest(std::string_view in) {
 }
 
 std::size_t XmlPullReader::step_wanted_tag(std::string_view in) {
-  std::size_t gt = find_tag_end(in);
-  if (gt == std::string_view::npos) {
-    tag_.append(in);
-    return in.size();
+  const std::size_t gt = find_tag_end(in);
+  const std::size_t length = std::min(gt, in.size());
+  if (tag_.size() + length > limits_.wanted_tag_bytes) {
+    fail("limit exceeded: the `" + shorten_for_message(wanted_) + "` start tag is longer than " +
+         std::to_string(limits_.wanted_tag_bytes) + " bytes");
+    return 0;
   }
-  tag_.append(in.substr(0, gt));
+  reserve_within(tag_, tag_.size() + length, limits_.wanted_tag_bytes);
+  tag_.append(in.substr(0, length));
+  if (gt == std::string_view::npos) return in.size();
   if (tag_.back() == '/') {
     // An empty-element tag of the wanted name is not its start tag.
     tag_.clear();
@@ -351,8 +383,17 @@ void XmlPullReader::close_start_tag(bool empty_element) {
     status_ = Status::found;
     return;
   }
-  open_starts_.push_back(open_names_.size());
+  const std::size_t needed = open_names_.size() + name_.size() + kLengthBytes;
+  if (needed > limits_.open_elements_bytes) {
+    fail("limit exceeded: the open elements take more than " +
+         std::to_string(limits_.open_elements_bytes) + " bytes at `<" + shorten_for_message(name_) +
+         ">`");
+    return;
+  }
+  reserve_within(open_names_, needed, limits_.open_elements_bytes);
+  const auto length = static_cast<std::uint32_t>(name_.size());
   open_names_.append(name_);
+  open_names_.append(reinterpret_cast<const char*>(&length), kLengthBytes);
 }
 
 }  // namespace vtproj

@@ -7,12 +7,21 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vtproj {
 
+// What the reader keeps is bounded far above any real project; past a bound
+// the document is refused with a fault.
+struct XmlPullLimits {
+  std::size_t name_bytes = 64 * 1024;                  // a start tag's name, an end tag
+  std::size_t wanted_tag_bytes = 16 * 1024 * 1024;     // the wanted start tag whole
+  std::size_t open_elements_bytes = 64 * 1024 * 1024;  // open elements' names, 4 bytes more each
+};
+
 class XmlPullReader {
  public:
+  using Limits = XmlPullLimits;
+
   enum class Status {
     reading,  // more input is needed
     found,    // the wanted start tag is complete: see tag_content()
@@ -20,7 +29,7 @@ class XmlPullReader {
     ended,    // the document ended without it
   };
 
-  explicit XmlPullReader(std::string_view wanted_start_tag);
+  explicit XmlPullReader(std::string_view wanted_start_tag, Limits limits = {});
 
   // Scans the next piece of the document. Once the status is no longer
   // `reading`, further pieces are ignored.
@@ -71,18 +80,23 @@ class XmlPullReader {
   void close_end_tag();
   void fail(std::string description);
   void fail_unclosed(Bang bang);
+  void fail_name_too_long();
   // Scans tag bytes for the '>' that is not inside a quoted value, updating
   // the quote state. Returns its index or npos.
   std::size_t find_tag_end(std::string_view in);
+  // The name of the innermost open element; there must be one.
+  std::string_view innermost_open() const;
 
   std::string wanted_;
+  Limits limits_;
   Status status_ = Status::reading;
   State state_ = State::text;
   std::uint64_t offset_ = 0;  // document offset of the next byte fed
 
-  // Open elements: their names back to back, with where each one starts.
+  // Open elements, innermost last: each name followed by its length in
+  // kLengthBytes bytes, so that one bounded buffer holds the whole stack.
+  static constexpr std::size_t kLengthBytes = sizeof(std::uint32_t);
   std::string open_names_;
-  std::vector<std::size_t> open_starts_;
 
   // Per-construct scratch state.
   Bang bang_ = Bang::comment;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <optional>
 
+#include "vtproj/utf8.h"
+
 namespace vtproj {
 namespace {
 
@@ -104,7 +106,8 @@ XmlUnescapeResult unescape_xml_value(std::string_view raw) {
     } else if (auto c = predefined_entity(name)) {
       out.push_back(*c);
     } else {
-      result.error = "at " + range_text(amp + 1, end) + ": unrecognized entity `" + std::string(name) + "`";
+      result.error = "at " + range_text(amp + 1, end) + ": unrecognized entity `" +
+                     shorten_for_message(name) + "`";
       return result;
     }
     copied = end + 1;

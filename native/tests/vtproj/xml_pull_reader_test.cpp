@@ -173,5 +173,86 @@ TEST(XmlPullReader, IgnoresInputOnceDecided) {
   EXPECT_EQ(describe(reader.result()), "version 44");
 }
 
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// The reader's own verdict on a document, fed whole and byte by byte.
+std::string read_with_limits(std::string_view doc, XmlPullLimits limits) {
+  std::string verdicts[2];
+  for (int bytewise = 0; bytewise < 2; ++bytewise) {
+    XmlPullReader reader("Project", limits);
+    if (bytewise) {
+      for (char c : doc) reader.feed(std::string_view(&c, 1));
+    } else {
+      reader.feed(doc);
+    }
+    const auto status = reader.finish();
+    verdicts[bytewise] = status == XmlPullReader::Status::fault   ? reader.fault()
+                         : status == XmlPullReader::Status::found ? "found " + reader.tag_content()
+                                                                  : "ended";
+  }
+  EXPECT_EQ(verdicts[0], verdicts[1]) << doc;
+  return verdicts[0];
+}
+
+// What the reader keeps (a name, the Project tag, the open elements) is
+// bounded; at a bound the document still reads, one byte past it is a fault.
+TEST(XmlPullReader, RefusesNamesTagsAndNestingBeyondItsLimits) {
+  const XmlPullLimits small{.name_bytes = 8, .wanted_tag_bytes = 32, .open_elements_bytes = 64};
+  // Each open element costs its name and 4 bytes.
+  const std::string five_open = repeated("<abcdefgh>", 5);  // 5 * (8 + 4) = 60
+  const struct {
+    std::string doc;
+    std::string expected;
+  } cases[] = {
+      {"<abcdefgh></abcdefgh><Project a='1'>", "found Project a='1'"},
+      {"<abcdefghi>", "limit exceeded: the name `abcdefgh` is longer than 8 bytes"},
+      {"<a></abcdefghi>", "limit exceeded: the name `abcdefgh` is longer than 8 bytes"},
+      {"<Project " + repeated("x", 24) + ">", "found Project " + repeated("x", 24)},
+      {"<Project " + repeated("x", 25) + ">",
+       "limit exceeded: the `Project` start tag is longer than 32 bytes"},
+      {five_open + "<Project>", "found Project"},
+      {five_open + "<a>", "limit exceeded: the open elements take more than 64 bytes at `<a>`"},
+      // Empty-element tags and closed elements hold nothing.
+      {repeated("<abcdefg/>", 100) + repeated("<a></a>", 100) + "<Project>", "found Project"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_with_limits(c.doc, small), c.expected) << c.doc;
+}
+
+TEST(XmlPullReader, DefaultLimitsAreFarAboveRealProjects) {
+  const XmlPullLimits limits;
+  EXPECT_EQ(limits.name_bytes, 64u * 1024);
+  EXPECT_EQ(limits.wanted_tag_bytes, 16u * 1024 * 1024);
+  EXPECT_EQ(limits.open_elements_bytes, 64u * 1024 * 1024);
+  const std::string longest(limits.name_bytes, 'n');
+  // Too long to cut at every position: read whole only.
+  EXPECT_EQ(describe(extract_version_from_xml(
+                "<" + longest + "></" + longest + "><Project Version=\"44\">", test_errors())),
+            "version 44");
+  EXPECT_EQ(describe(extract_version_from_xml("<" + longest + "x>", test_errors())),
+            "XMLPARSE: limit exceeded: the name `" + longest.substr(0, 100) +
+                "\u2026` is longer than 65536 bytes");
+}
+
+// A name quoted in a fault is cut to its first 100 bytes, never inside a
+// character, and marked with an ellipsis.
+TEST(XmlPullReader, ShortensNamesQuotedInFaults) {
+  const std::string accents = repeated("\u00e9", 60);  // 120 bytes, two per character
+  check_cases({
+      {"<a></b" + accents + ">",
+       "XMLPARSE: ill-formed document: expected `</a>`, but `</b" + repeated("\u00e9", 49) +
+           "\u2026>` was found"},
+      {"</" + accents + ">",
+       "XMLPARSE: ill-formed document: close tag `</" + repeated("\u00e9", 50) +
+           "\u2026>` does not match any open tag"},
+      {"<" + accents + "></x>",
+       "XMLPARSE: ill-formed document: expected `</" + repeated("\u00e9", 50) +
+           "\u2026>`, but `</x>` was found"},
+  });
+}
+
 }  // namespace
 }  // namespace vtproj
