@@ -9,11 +9,13 @@
 #include <chrono>
 #include <cstdio>
 
+#include "vtproj/termination_cleanup.h"
+
 namespace vtproj {
 
 namespace {
 
-std::string temporary_name(unsigned attempt) {
+std::string new_temporary_name(unsigned attempt) {
   static std::atomic<unsigned> counter{0};
   const auto ticks = static_cast<unsigned long long>(
       std::chrono::steady_clock::now().time_since_epoch().count());
@@ -29,11 +31,15 @@ bool unnamed_files_unsupported(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-// Makes a new entry in `directory` survive a crash. Best effort: the file
+bool is_single_component(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// Makes a new entry in the folder survive a crash. Best effort: the file
 // itself is already on disk and published, so a failure here changes nothing
 // the caller could act on.
-void sync_directory(const std::string& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void sync_directory(int directory_fd) {
+  const int fd = ::openat(directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
@@ -43,33 +49,40 @@ void sync_directory(const std::string& directory) {
 
 PendingOutputFile::~PendingOutputFile() { discard(); }
 
-int PendingOutputFile::create(const std::string& directory) {
+int PendingOutputFile::create(const std::string& directory, mode_t permissions) {
   discard();
   published_ = false;
-  directory_ = directory.empty() ? std::string(".") : directory;
+  // A path-only descriptor: searching the folder is all that is needed, as
+  // for a path.
+  directory_fd_ = ::open(directory.empty() ? "." : directory.c_str(),
+                         O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (directory_fd_ < 0) return errno;
+  // Never executable, whatever the input was.
+  permissions &= 0666;
   if (naming_ == Naming::UnnamedWhenSupported) {
-    const int error = create_unnamed(directory_);
+    const int error = create_unnamed(permissions);
     if (!unnamed_files_unsupported(error)) return error;
   }
-  return create_hidden(directory_);
+  return create_hidden(permissions);
 }
 
-int PendingOutputFile::create_unnamed(const std::string& directory) {
+int PendingOutputFile::create_unnamed(mode_t permissions) {
   // Without O_EXCL so that the file can be given a name later.
-  const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  const int fd = ::openat(directory_fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions);
   if (fd < 0) return errno;
   fd_ = fd;
   return 0;
 }
 
-int PendingOutputFile::create_hidden(const std::string& directory) {
-  const std::string prefix = directory.back() == '/' ? directory : directory + "/";
+int PendingOutputFile::create_hidden(mode_t permissions) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    std::string path = prefix + temporary_name(attempt);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    std::string name = new_temporary_name(attempt);
+    const int fd = ::openat(directory_fd_, name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, permissions);
     if (fd >= 0) {
       fd_ = fd;
-      temporary_path_ = std::move(path);
+      temporary_name_ = std::move(name);
+      removal_ticket_ = remove_on_termination_signal(directory_fd_, temporary_name_);
       return 0;
     }
     if (errno != EEXIST) return errno;
@@ -84,41 +97,49 @@ int PendingOutputFile::sync() {
   return 0;
 }
 
-int PendingOutputFile::publish(const std::string& final_path) {
+int PendingOutputFile::publish(const std::string& file_name) {
+  if (!is_single_component(file_name)) return EINVAL;
   const int error =
-      temporary_path_.empty() ? link_unnamed(final_path) : rename_hidden(final_path);
+      temporary_name_.empty() ? link_unnamed(file_name) : rename_hidden(file_name);
   close_fd();  // the contents are already on disk; a close error changes nothing
   if (error != 0) return error;
   published_ = true;
-  temporary_path_.clear();
-  sync_directory(directory_);
+  // Renamed: the hidden name no longer exists, and nothing is to be removed.
+  withdraw_removal_on_signal(removal_ticket_);
+  removal_ticket_ = -1;
+  temporary_name_.clear();
+  sync_directory(directory_fd_);
   return 0;
 }
 
 // Links the open unnamed file through its /proc entry, which needs no
 // privilege, unlike linking the descriptor itself.
-int PendingOutputFile::link_unnamed(const std::string& final_path) {
+int PendingOutputFile::link_unnamed(const std::string& file_name) {
   if (fd_ < 0) return EBADF;
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, final_path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+  if (::linkat(AT_FDCWD, self.c_str(), directory_fd_, file_name.c_str(), AT_SYMLINK_FOLLOW) ==
+      0) {
     return 0;
   }
   if (errno != ENOENT) return errno;
   // No /proc mounted: the descriptor form, which works where privileged.
-  if (::linkat(fd_, "", AT_FDCWD, final_path.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  if (::linkat(fd_, "", directory_fd_, file_name.c_str(), AT_EMPTY_PATH) == 0) return 0;
   return errno;
 }
 
-int PendingOutputFile::rename_hidden(const std::string& final_path) {
-  if (::renameat2(AT_FDCWD, temporary_path_.c_str(), AT_FDCWD, final_path.c_str(),
+int PendingOutputFile::rename_hidden(const std::string& file_name) {
+  if (::renameat2(directory_fd_, temporary_name_.c_str(), directory_fd_, file_name.c_str(),
                   RENAME_NOREPLACE) == 0) {
     return 0;
   }
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
   // File systems without a no-replace rename: a hard link fails on any
   // existing name just the same.
-  if (::link(temporary_path_.c_str(), final_path.c_str()) != 0) return errno;
-  ::unlink(temporary_path_.c_str());
+  if (::linkat(directory_fd_, temporary_name_.c_str(), directory_fd_, file_name.c_str(), 0) !=
+      0) {
+    return errno;
+  }
+  ::unlinkat(directory_fd_, temporary_name_.c_str(), 0);
   return 0;
 }
 
@@ -129,11 +150,25 @@ void PendingOutputFile::close_fd() {
   }
 }
 
+// Removed before the registration is withdrawn, so that a signal in between
+// finds at most a name that is already gone.
+void PendingOutputFile::remove_hidden() {
+  if (!published_ && !temporary_name_.empty()) {
+    ::unlinkat(directory_fd_, temporary_name_.c_str(), 0);
+  }
+  withdraw_removal_on_signal(removal_ticket_);
+  removal_ticket_ = -1;
+  temporary_name_.clear();
+}
+
 // An unnamed file vanishes with its descriptor; a hidden one is removed.
 void PendingOutputFile::discard() {
   close_fd();
-  if (!published_ && !temporary_path_.empty()) ::unlink(temporary_path_.c_str());
-  temporary_path_.clear();
+  remove_hidden();
+  if (directory_fd_ >= 0) {
+    ::close(directory_fd_);
+    directory_fd_ = -1;
+  }
 }
 
 }  // namespace vtproj

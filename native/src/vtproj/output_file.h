@@ -1,6 +1,8 @@
 // A new output file that appears under its final name only once complete.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace vtproj {
@@ -9,7 +11,12 @@ namespace vtproj {
 // disk, and then linked under its final name without ever replacing anything
 // there; if the process dies first, nothing is left behind. Where the file
 // system cannot create unnamed files, a hidden temporary name stands in and is
-// renamed instead; until published, destroying the object removes it.
+// renamed instead; until published, destroying the object removes it, and so
+// does SIGINT, SIGTERM or SIGHUP (see termination_cleanup.h).
+//
+// The folder is opened once, by create(); every later step works on that
+// descriptor, so a folder renamed or replaced meanwhile never redirects the
+// copy into another folder of the same name.
 class PendingOutputFile {
  public:
   enum class Naming {
@@ -22,33 +29,37 @@ class PendingOutputFile {
   PendingOutputFile(const PendingOutputFile&) = delete;
   PendingOutputFile& operator=(const PendingOutputFile&) = delete;
 
-  // Creates the file in `directory` ("" is the current directory), permission
-  // bits 0666 less the process's umask. Returns 0 or the errno.
-  int create(const std::string& directory);
+  // Opens `directory` ("" is the current directory) and creates the file in
+  // it with `permissions` (only the read and write bits count) less the
+  // process's umask. Returns 0 or the errno.
+  int create(const std::string& directory, mode_t permissions = 0666);
   int fd() const { return fd_; }
   // Flushes the contents to disk. Returns 0 or the errno.
   int sync();
-  // Links the file under `final_path` and closes it; EEXIST when anything, a
-  // dangling symbolic link included, is already there. The new directory entry
-  // is flushed too. Returns 0 or the errno.
-  int publish(const std::string& final_path);
+  // Links the file under `file_name` in the folder and closes it; EEXIST
+  // when anything, a dangling symbolic link included, is already there, and
+  // EINVAL for a name that is not one path component. The new directory
+  // entry is flushed too. Returns 0 or the errno.
+  int publish(const std::string& file_name);
   // Closes and removes the file, unless published.
   void discard();
 
-  // The stand-in's hidden name; empty for an unnamed file.
-  const std::string& temporary_path() const { return temporary_path_; }
+  // The stand-in's hidden name inside the folder; empty for an unnamed file.
+  const std::string& temporary_name() const { return temporary_name_; }
 
  private:
-  int create_unnamed(const std::string& directory);
-  int create_hidden(const std::string& directory);
-  int link_unnamed(const std::string& final_path);
-  int rename_hidden(const std::string& final_path);
+  int create_unnamed(mode_t permissions);
+  int create_hidden(mode_t permissions);
+  int link_unnamed(const std::string& file_name);
+  int rename_hidden(const std::string& file_name);
+  void remove_hidden();
   void close_fd();
 
   Naming naming_;
+  int directory_fd_ = -1;
   int fd_ = -1;
-  std::string directory_;
-  std::string temporary_path_;
+  std::string temporary_name_;
+  int removal_ticket_ = -1;  // the hidden file's registration for signals
   bool published_ = false;
 };
 

@@ -91,6 +91,7 @@ class Conversion {
  private:
   // The converted copy being written.
   struct Output {
+    explicit Output(PendingOutputFile::Naming naming) : file(naming) {}
     OutputLocation location;
     std::string path_text;  // the output path as shown to the user
     PendingOutputFile file;
@@ -129,6 +130,8 @@ class Conversion {
   ConvertOptions options_;
   int input_fd_ = -1;
   bool input_rereadable_ = false;
+  // The copy is no more readable than its input; private when unknown.
+  mode_t output_permissions_ = 0600;
 
   Utf8Validator utf8_;
   std::unique_ptr<VersionReader> version_;
@@ -161,7 +164,9 @@ ProcessResult Conversion::run() {
   if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   struct stat opened {};
   input_fd_ = fd;
-  input_rereadable_ = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+  const bool known = ::fstat(fd, &opened) == 0;
+  input_rereadable_ = known && S_ISREG(opened.st_mode);
+  if (known) output_permissions_ = opened.st_mode & 0666;
 
   version_ = std::make_unique<VersionReader>(errors_);
   std::string stream_error;
@@ -278,10 +283,13 @@ std::optional<ProcessResult> Conversion::open_output() {
     return ProcessResult::error(
         join({errors_.output_exists, ": ", path_text, ". ", errors_.output_exists_hint}));
   }
-  auto output = std::make_unique<Output>();
+  auto output = std::make_unique<Output>(options_.hidden_temporary_output
+                                             ? PendingOutputFile::Naming::HiddenNameOnly
+                                             : PendingOutputFile::Naming::UnnamedWhenSupported);
   output->location = std::move(*location);
   output->path_text = std::move(path_text);
-  if (const int error = output->file.create(output->location.directory); error != 0) {
+  if (const int error = output->file.create(output->location.directory, output_permissions_);
+      error != 0) {
     return ProcessResult::error(
         join({errors_.failed_create_output, ": ", describe_os_error(error)}));
   }
@@ -346,7 +354,7 @@ ProcessResult Conversion::finish_output() {
   }
   const std::string& shown_path = output.path_text;
   if (options_.before_publish) options_.before_publish(output.location.path);
-  if (const int error = output.file.publish(output.location.path); error != 0) {
+  if (const int error = output.file.publish(output.location.file_name); error != 0) {
     // Something appeared at the output path while the copy was written.
     if (error == EEXIST) {
       return ProcessResult::error(

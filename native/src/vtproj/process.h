@@ -24,6 +24,9 @@ struct ConvertOptions {
   // Optional progress report: called on the converting thread as the text
   // comes in, with the compressed bytes of the input read so far.
   std::function<void(std::uint64_t input_bytes_read)> on_input_read;
+  // Writes the unpublished copy under a hidden temporary name even where
+  // unnamed files are supported, as on file systems without them; for tests.
+  bool hidden_temporary_output = false;
 };
 
 // Converts `file_path`, writing "<stem>_fixed.vtproj" beside it. Never throws

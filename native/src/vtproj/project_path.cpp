@@ -56,10 +56,10 @@ std::optional<OutputLocation> output_location_for(std::string_view input_path) {
   if (!split.file_name || !is_valid_utf8(stem)) stem = std::string(kFallbackStem);
   OutputLocation location;
   location.directory = *split.parent;
+  location.file_name = stem + std::string(kOutputSuffix);
   location.path = location.directory;
   if (!location.path.empty() && location.path.back() != '/') location.path += '/';
-  location.path += stem;
-  location.path += kOutputSuffix;
+  location.path += location.file_name;
   return location;
 }
 

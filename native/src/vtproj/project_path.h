@@ -30,7 +30,8 @@ std::string file_stem(std::string_view file_name);
 
 struct OutputLocation {
   std::string directory;  // "" stands for the current directory
-  std::string path;       // directory joined with "<stem>_fixed.vtproj"
+  std::string file_name;  // "<stem>_fixed.vtproj"
+  std::string path;       // directory joined with file_name
 };
 // None when the input path has no parent folder.
 std::optional<OutputLocation> output_location_for(std::string_view input_path);
