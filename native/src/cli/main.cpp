@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   }
 
   auto loaded = line.messages_file ? vtproj::load_messages_from_file(*line.messages_file)
-                                   : vtproj::parse_messages(builtin_catalogue_text());
+                                   : vtproj::load_messages_from_text(builtin_catalogue_text());
   if (const auto* failure = std::get_if<std::string>(&loaded)) {
     err.write(*failure + "\n");
     return kExitNoCatalogue;

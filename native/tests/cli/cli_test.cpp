@@ -208,6 +208,10 @@ TEST_F(CommandLineTest, BadCatalogueFailsFastWith101) {
   const std::string read_step = "CRITICAL ERROR: Failed to read messages.toml: ";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"missing.toml", read_step + "No such file or directory (os error 2)"},
+      {"folder.toml", read_step + "Is a directory (os error 21)"},
+      {"pipe.toml", read_step},
+      {"/dev/zero", read_step},
+      {"huge.toml", read_step},
       {"broken.toml", "CRITICAL ERROR: Failed to parse messages.toml: "},
   };
   for (const auto& [file, start] : cases) {
