@@ -20,7 +20,7 @@ if(VTPROJ_NODE AND VTPROJ_XVFB_RUN AND VTPROJ_WEBDRIVER)
   add_test(NAME gui
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/gui/run.sh"
             "$<TARGET_FILE:vtproj_app>" "$<TARGET_FILE:vtproj_drag_source>")
-  set_tests_properties(gui PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
+  set_tests_properties(gui PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
 else()
   message(WARNING "node, xvfb-run or WebKitWebDriver missing: the real-window tests are not registered")
 endif()

@@ -324,4 +324,54 @@ describe("the window at any size", () => {
     }
     await resize(800, 600);
   });
+  test("thirty failures never push the batch summary out of the window, and all stay reachable", async () => {
+    await resize(520, 420);
+    // Thirty projects that do not exist: the batch fails thirty times.
+    const dir = scratchDir();
+    const paths = Array.from({ length: 30 }, (_, i) => path.join(dir, `missing ${i}.vtproj`));
+    const helper = spawn(dragSourceBinary, paths, { stdio: "ignore" });
+    try {
+      const source = await findWindow("drag-source");
+      await xdotool("windowmove", "--sync", source, 900, 100);
+      const target = await elementCentre(session, window, "drop-zone");
+      const drag = await holdDrag({ x: 1000, y: 200 }, { x: target.x, y: Math.min(target.y, 300) });
+      await drag.drop();
+      await session.waitFor("document.querySelectorAll(\"[data-testid='toast']\").length === 31");
+    } finally {
+      helper.kill();
+    }
+    await whenPainted(session);
+    const stack = await session.execute(`
+      const list = document.querySelector("[data-testid='toast-list']");
+      const listBox = list.getBoundingClientRect();
+      const summary = document.querySelector("[data-testid='toast']").getBoundingClientRect();
+      return { height: innerHeight, listTop: listBox.top, listBottom: listBox.bottom,
+               summaryTop: summary.top, summaryBottom: summary.bottom,
+               scrolls: list.scrollHeight > list.clientHeight };`);
+    assert.ok(stack.scrolls, JSON.stringify(stack));
+    assert.ok(stack.listTop >= 0 && stack.listBottom <= stack.height, JSON.stringify(stack));
+    assert.ok(stack.summaryTop >= stack.listTop && stack.summaryBottom <= stack.listBottom, JSON.stringify(stack));
+    await saveScreenshot(window, "notifications-thirty-failures");
+
+    // Shift+Tab goes backwards from Select Files (the page's last control)
+    // into the notifications, newest first; the one it reaches scrolls into
+    // view inside the stack.
+    await xdotool("windowfocus", "--sync", window);
+    const newestScript = `
+      const buttons = document.querySelectorAll("[data-testid='toast-close']");
+      const newest = buttons[buttons.length - 1];
+      const list = document.querySelector("[data-testid='toast-list']").getBoundingClientRect();
+      const box = newest.getBoundingClientRect();
+      return { focused: document.activeElement === newest, inView: box.top >= list.top && box.bottom <= list.bottom };`;
+    let newest = await session.execute(newestScript);
+    for (let press = 0; press < 3 && !newest.focused; press++) {
+      await xdotool("key", "shift+Tab");
+      await sleep(300);
+      newest = await session.execute(newestScript);
+    }
+    assert.deepEqual(newest, { focused: true, inView: true });
+    await saveScreenshot(window, "notifications-thirty-failures-newest-focused");
+    await session.execute("for (const b of document.querySelectorAll(\"[data-testid='toast-close']\")) b.click();");
+    await resize(800, 600);
+  });
 });
