@@ -7,14 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace vtproj {
+#include "vtproj/gzip_format.h"
 
-inline constexpr std::string_view kGzipInvalidHeader = "invalid gzip header";
-inline constexpr std::string_view kGzipFieldTooLong = "gzip header field too long";
-inline constexpr std::string_view kGzipCorruptDeflate = "corrupt deflate stream";
-inline constexpr std::string_view kGzipChecksumMismatch =
-    "corrupt gzip stream does not have a matching checksum";
-inline constexpr std::string_view kGzipUnexpectedEof = "unexpected end of file";
+namespace vtproj {
 
 // Where the compressed bytes come from. Returns the number of bytes read
 // (0 at the end of the input) or -errno.

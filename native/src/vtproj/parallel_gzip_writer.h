@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "vtproj/byte_sink.h"
+#include "vtproj/text_sink.h"
 #include "vtproj/thread_priority.h"
 
 namespace vtproj {
@@ -29,7 +30,7 @@ inline constexpr unsigned char kGzipOutputHeader[10] = {0x1f, 0x8b, 0x08, 0x00, 
 // in one deflate stream. The CRC-32s of the blocks are combined in order. The
 // output depends only on the text and the block size, never on the thread
 // count or on how the text is handed in.
-class ParallelGzipWriter {
+class ParallelGzipWriter : public TextSink {
  public:
   static constexpr std::size_t kDefaultBlockSize = 512 * 1024;
   static constexpr int kLevel = 6;
@@ -46,13 +47,13 @@ class ParallelGzipWriter {
   ParallelGzipWriter(ByteSink& sink, unsigned threads,
                      std::size_t block_size = kDefaultBlockSize,
                      ThreadPriority priority = ThreadPriority::Normal);
-  ~ParallelGzipWriter();
+  ~ParallelGzipWriter() override;
   ParallelGzipWriter(const ParallelGzipWriter&) = delete;
   ParallelGzipWriter& operator=(const ParallelGzipWriter&) = delete;
 
   // Adds text to the stream. Returns false once a write has failed; later
   // calls then do nothing.
-  bool write(std::string_view text);
+  bool write(std::string_view text) override;
   // Compresses the rest, ends the member and writes the trailer.
   bool finish();
 

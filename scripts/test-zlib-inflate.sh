@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the engine and its unit tests once more with zlib's inflater instead
+# of ISA-L's, and runs them, so both inflaters are compiled and tested.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S native -B build/zlib-inflate -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVTPROJ_WITH_ISAL=OFF -DVTPROJ_BUILD_APP=OFF >/dev/null
+ninja -C build/zlib-inflate -j2 vtproj_tests
+cd build/zlib-inflate
+ctest --output-on-failure --timeout 600 -j1
