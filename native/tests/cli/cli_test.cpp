@@ -205,6 +205,10 @@ TEST_F(CommandLineTest, BadCatalogueFailsFastWith101) {
   }
   std::filesystem::resize_file(path("huge.toml"), std::uintmax_t{8} << 30);  // sparse
   std::filesystem::create_directory(path("folder.toml"));
+  // Nested deeper than the TOML reader's stack would take.
+  std::string deep = "[";
+  for (int i = 0; i < 99'999; ++i) deep += "a.";
+  write("deep.toml", deep + "a]\n");
   const std::string read_step = "CRITICAL ERROR: Failed to read messages.toml: ";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"missing.toml", read_step + "No such file or directory (os error 2)"},
@@ -213,6 +217,7 @@ TEST_F(CommandLineTest, BadCatalogueFailsFastWith101) {
       {"/dev/zero", read_step},
       {"huge.toml", read_step},
       {"broken.toml", "CRITICAL ERROR: Failed to parse messages.toml: "},
+      {"deep.toml", "CRITICAL ERROR: Failed to parse messages.toml: keys or values nested deeper"},
   };
   for (const auto& [file, start] : cases) {
     CliCall call;

@@ -1,19 +1,64 @@
 // A catalogue that cannot be loaded is fatal.
 import assert from "node:assert/strict";
-import { copyFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { closeSync, copyFileSync, ftruncateSync, mkdirSync, openSync, symlinkSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 
 import { appBinary, launch, scratchDir } from "./support/app.mjs";
 
-test("without its catalogue the program reports the setup failure and exits with 101", async () => {
-  // A copy of the program with no resources folder beside it.
-  const binary = path.join(scratchDir(), path.basename(appBinary));
+const fatalLine = "Failed to setup app: error encountered during setup hook: CRITICAL ERROR: ";
+
+// A copy of the program whose resources folder holds what `place` puts at
+// resources/messages.toml (nothing when `place` is omitted).
+function programWithCatalogue(place) {
+  const dir = scratchDir();
+  const binary = path.join(dir, path.basename(appBinary));
   copyFileSync(appBinary, binary);
-  const { code, stderr } = await launch({ binary }).ended;
+  if (place) {
+    mkdirSync(path.join(dir, "resources"));
+    place(path.join(dir, "resources", "messages.toml"));
+  }
+  return binary;
+}
+
+test("without its catalogue the program reports the setup failure and exits with 101", async () => {
+  const { code, stderr } = await launch({ binary: programWithCatalogue() }).ended;
   assert.equal(code, 101);
   assert.match(
     stderr,
     /^Failed to setup app: error encountered during setup hook: CRITICAL ERROR: Failed to read messages\.toml: .+$/m,
   );
 });
+
+// Whatever stands in the catalogue's place ends the program at once with the
+// failing step's line: nothing is waited on, read without bound or parsed
+// into a stack overflow.
+const hostileCatalogues = [
+  ["a folder", (file) => mkdirSync(file), "Failed to read messages.toml: Is a directory (os error 21)"],
+  ["a FIFO without a writer", (file) => execFileSync("mkfifo", [file]), "Failed to read messages.toml: not a regular file"],
+  ["/dev/zero", (file) => symlinkSync("/dev/zero", file), "Failed to read messages.toml: not a regular file"],
+  [
+    "a 2 GiB file",
+    (file) => {
+      const fd = openSync(file, "w");
+      ftruncateSync(fd, 2 ** 31);
+      closeSync(fd);
+    },
+    "Failed to read messages.toml: the file is larger than 1048576 bytes",
+  ],
+  [
+    "a header of 100,000 dotted parts",
+    (file) => writeFileSync(file, `[${"a.".repeat(99_999)}a]\n`),
+    "Failed to parse messages.toml: keys or values nested deeper than 8 levels (line 1). Check TOML syntax.",
+  ],
+];
+
+for (const [name, place, failure] of hostileCatalogues) {
+  // The time limit only guards against a hang.
+  test(`a catalogue that is ${name} ends the program with 101`, { timeout: 60_000 }, async () => {
+    const { code, signal, stderr } = await launch({ binary: programWithCatalogue(place) }).ended;
+    assert.deepEqual({ code, signal }, { code: 101, signal: null });
+    assert.ok(stderr.split("\n").includes(fatalLine + failure), stderr);
+  });
+}
