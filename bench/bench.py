@@ -180,8 +180,14 @@ def main():
             rows.append((f"version 43 answer vs gzip -dc ({already[0]} MB)", f"{a / b:.2f} x", "<= 0.7 x", a / b <= 0.7))
         doc += ["\n## Targets\n", "| target | measured | goal | met |", "|---|---|---|---|"]
         doc += [f"| {name} | {value} | {goal} | {'yes' if ok else 'no'} |" for name, value, goal, ok in rows]
+    # The browser edition's section (bench/web.mjs) is kept as it stands.
+    kept = ""
+    if os.path.exists(args.results):
+        previous = open(args.results).read()
+        at = previous.find("## Browser edition")
+        kept = "\n" + previous[at:] if at >= 0 else ""
     with open(args.results, "w") as f:
-        f.write("\n".join(doc) + "\n")
+        f.write("\n".join(doc) + "\n" + kept)
     print(f"wrote {args.results}")
 
 

@@ -1,0 +1,109 @@
+// The browser edition converts real files in a real browser as the desktop
+// program does: the same copy, and the same status and message for every
+// file it refuses. Copies go to downloads here (a browser without the File
+// System Access API); folder.test.mjs covers writing beside the input.
+import assert from "node:assert/strict";
+import { existsSync, mkdtempSync, readFileSync, readdirSync } from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { setTimeout as sleep } from "node:timers/promises";
+import { gunzipSync, gzipSync } from "node:zlib";
+
+import {
+  chooseFiles,
+  click,
+  closeNotifications,
+  openPage,
+  saveScreenshot,
+  serveWeb,
+  startBrowser,
+  waitForNotifications,
+} from "./support/browser.mjs";
+import { readCatalogue } from "../gui/support/catalogue.mjs";
+import { largeProject, nativeResult, refusals, writeProject } from "./support/projects.mjs";
+
+const catalogue = readCatalogue();
+
+const downloads = mkdtempSync(path.join(os.tmpdir(), "vtproj-web-downloads-"));
+let server;
+let browser;
+
+before(async () => {
+  server = await serveWeb();
+  browser = await startBrowser({ downloads });
+});
+
+after(async () => {
+  await browser?.stop();
+  await server?.stop();
+});
+
+async function waitForDownload(name) {
+  const file = path.join(downloads, name);
+  for (let i = 0; i < 400; i++) {
+    // Chromium writes "<name>.crdownload" first and renames it when done.
+    if (existsSync(file)) return readFileSync(file);
+    await sleep(50);
+  }
+  throw new Error(`${name} was not downloaded; ${downloads} holds ${readdirSync(downloads)}`);
+}
+
+// Converts the files through the select button; returns the notifications.
+async function convertThroughDialog(session, files, expectedNotifications = 1) {
+  await click(session, "select-files");
+  await chooseFiles(session, files);
+  return waitForNotifications(session, expectedNotifications);
+}
+
+const variantOf = { fixed: "positive", already_fixed: "info", error: "negative" };
+
+describe("conversion in the browser", () => {
+  test("a version 44 file converts into the same copy as the desktop's, offered as a download", async () => {
+    const { session } = browser;
+    await openPage(session, server.address, { fileSystemAccess: false });
+    await saveScreenshot(session, "idle");
+    const original = gzipSync(largeProject(2));
+    const input = writeProject("My Project.vtproj", original);
+    const native = nativeResult(input);
+    assert.equal(native.status, "fixed");
+
+    const [shown] = await convertThroughDialog(session, [input]);
+    assert.equal(shown.variant, "positive");
+    assert.equal(
+      shown.text,
+      `My Project_fixed.vtproj: ${catalogue.web.fixed_download}: My Project_fixed.vtproj`,
+    );
+    await saveScreenshot(session, "converted");
+
+    const copy = await waitForDownload("My Project_fixed.vtproj");
+    const nativeCopy = readFileSync(native.output_path);
+    assert.deepEqual(copy.subarray(0, 10), nativeCopy.subarray(0, 10));
+    assert.deepEqual(copy.subarray(0, 10), Buffer.from([0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 0xff]));
+    assert.ok(gunzipSync(copy).equals(gunzipSync(nativeCopy)), "the copies decompress to the same text");
+    assert.ok(readFileSync(input).equals(original), "the input is unchanged");
+    await closeNotifications(session);
+  });
+
+  describe("files the desktop refuses get the same status and message", () => {
+    for (const [situation, [name, bytes]] of Object.entries(refusals)) {
+      test(situation, async () => {
+        const { session } = browser;
+        await openPage(session, server.address, { fileSystemAccess: false });
+        const input = writeProject(name, bytes());
+        const native = nativeResult(input);
+        const [shown] = await convertThroughDialog(session, [input]);
+        assert.equal(shown.variant, variantOf[native.status]);
+        // Where the browser's inflater finds the fault, its own description
+        // stands in the message; the status is the same.
+        if (situation !== "damaged body") assert.equal(shown.text, native.message);
+        else {
+          const { failed_decompress, failed_decompress_hint } = catalogue.errors;
+          assert.ok(shown.text.startsWith(`${failed_decompress}: `), shown.text);
+          assert.ok(shown.text.endsWith(`. ${failed_decompress_hint}`), shown.text);
+        }
+        await closeNotifications(session);
+      });
+    }
+  });
+});

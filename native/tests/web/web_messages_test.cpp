@@ -1,0 +1,40 @@
+// The catalogue's [web] table: read whole, and refused, in the desktop's
+// words, when a text is missing.
+#include "web/web_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+std::string shipped_catalogue() {
+  std::ifstream in(VTPROJ_SOURCE_DIR "/resources/messages.toml");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(WebMessagesTest, TheShippedCatalogueHoldsEveryWebText) {
+  auto loaded = web::parse_web_messages(shipped_catalogue());
+  ASSERT_TRUE(std::holds_alternative<web::WebMessages>(loaded)) << std::get<std::string>(loaded);
+  const auto json = web::web_messages_json(std::get<web::WebMessages>(loaded));
+  EXPECT_EQ(json.size(), 5u);
+  for (const auto& [key, text] : json.items()) EXPECT_FALSE(text.get<std::string>().empty()) << key;
+}
+
+TEST(WebMessagesTest, AMissingTextOrTableFailsAsTheDesktopWordsItsCatalogueFailures) {
+  const std::string without_key =
+      std::regex_replace(shipped_catalogue(), std::regex("button_choose_folder = [^\n]*\n"), "");
+  EXPECT_EQ(std::get<std::string>(web::parse_web_messages(without_key)),
+            "CRITICAL ERROR: Failed to parse messages.toml: missing key `button_choose_folder` in "
+            "table `web`. Check TOML syntax.");
+  const std::string without_table =
+      std::regex_replace(shipped_catalogue(), std::regex("\\[web\\]"), "[webx]");
+  EXPECT_EQ(std::get<std::string>(web::parse_web_messages(without_table)),
+            "CRITICAL ERROR: Failed to parse messages.toml: missing table `web`. Check TOML syntax.");
+}
+
+}  // namespace
