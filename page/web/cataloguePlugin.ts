@@ -20,7 +20,10 @@ export interface CataloguePluginOptions {
   engineDir: string;
 }
 
-async function readCatalogue(options: CataloguePluginOptions, toml: string): Promise<{ ui: unknown; web: unknown }> {
+async function readCatalogue(
+  options: CataloguePluginOptions,
+  toml: Uint8Array<ArrayBuffer>,
+): Promise<{ ui: unknown; web: unknown }> {
   // The module's Node branch (emscripten 3.1.6) expects CommonJS's names even
   // in an ES module; give them to it, as a CommonJS module would have them.
   const scope = globalThis as Record<string, unknown>;
@@ -43,9 +46,9 @@ export function cataloguePlugin(options: CataloguePluginOptions): Plugin {
     async load(id) {
       if (id !== RESOLVED_ID) return null;
       this.addWatchFile(options.cataloguePath);
-      let toml: string;
+      let toml: Uint8Array<ArrayBuffer>;
       try {
-        toml = readFileSync(options.cataloguePath, 'utf8');
+        toml = new Uint8Array(readFileSync(options.cataloguePath));
       } catch (error) {
         this.error(`CRITICAL ERROR: Failed to read messages.toml: ${(error as Error).message}`);
       }
@@ -56,7 +59,8 @@ export function cataloguePlugin(options: CataloguePluginOptions): Plugin {
         this.error((error as Error).message);
       }
       return [
-        `export const catalogueToml = ${JSON.stringify(toml)};`,
+        // Valid UTF-8 by now: the engine checked it.
+        `export const catalogueToml = ${JSON.stringify(new TextDecoder().decode(toml))};`,
         `export const uiTexts = ${JSON.stringify(texts.ui)};`,
         `export const webTexts = ${JSON.stringify(texts.web)};`,
       ].join('\n');

@@ -179,7 +179,7 @@ EMSCRIPTEN_KEEPALIVE std::size_t vt_text_size() { return module().text.size(); }
 // words it at start-up.
 EMSCRIPTEN_KEEPALIVE int vt_load_catalogue(std::size_t size) {
   const std::string toml_text(bytes_at(size));
-  auto loaded = vtproj::parse_messages(toml_text);
+  auto loaded = vtproj::load_messages_from_text(toml_text);
   if (auto* failure = std::get_if<std::string>(&loaded)) {
     set_text(*failure);
     return 1;

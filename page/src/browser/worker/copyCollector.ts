@@ -22,7 +22,7 @@ let nextId = 1;
 
 export class CopyCollector {
   private readonly id = nextId++;
-  private batch: Uint8Array<ArrayBuffer>[] = [];
+  private batch = new Uint8Array(BATCH_BYTES);
   private batchBytes = 0;
   private waiting = 0;
   private wakeUp: (() => void) | null = null;
@@ -50,25 +50,26 @@ export class CopyCollector {
 
   private send(): void {
     if (this.batchBytes === 0) return;
-    const text = new Uint8Array(this.batchBytes);
-    let at = 0;
-    for (const piece of this.batch) {
-      text.set(piece, at);
-      at += piece.length;
-    }
-    this.batch = [];
+    const text = this.batchBytes === this.batch.length ? this.batch : this.batch.slice(0, this.batchBytes);
+    this.batch = new Uint8Array(BATCH_BYTES);
     this.batchBytes = 0;
     this.waiting += 1;
     this.deflater.postMessage({ type: 'data', id: this.id, text }, [text.buffer]);
   }
 
-  /** Takes the next bytes of the copy's text; waits while the deflater is behind. */
+  /**
+   * Takes the next bytes of the copy's text (copied at once, so they may be a
+   * view into memory that changes later); waits while the deflater is behind.
+   */
   async write(text: Uint8Array<ArrayBuffer>): Promise<void> {
-    if (this.discarded) return;
-    this.batch.push(text);
-    this.batchBytes += text.length;
-    if (this.batchBytes < BATCH_BYTES) return;
-    this.send();
+    let from = 0;
+    while (!this.discarded && from < text.length) {
+      const taken = Math.min(text.length - from, this.batch.length - this.batchBytes);
+      this.batch.set(text.subarray(from, from + taken), this.batchBytes);
+      this.batchBytes += taken;
+      from += taken;
+      if (this.batchBytes === this.batch.length) this.send();
+    }
     while (!this.discarded && this.waiting >= MAX_WAITING_BATCHES) {
       await new Promise<void>((resolve) => (this.wakeUp = resolve));
     }
@@ -90,7 +91,7 @@ export class CopyCollector {
   discard(): void {
     if (this.discarded) return;
     this.discarded = true;
-    this.batch = [];
+    this.batchBytes = 0;
     this.deflater.postMessage({ type: 'discard', id: this.id });
     this.deflater.removeEventListener('message', this.onAnswer);
     this.wakeUp?.();

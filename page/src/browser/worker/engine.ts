@@ -94,9 +94,10 @@ export class Engine {
     return this.module.HEAPU8.slice(at, at + size);
   }
 
-  /** Loads the catalogue; its page texts as JSON, or throws the failure text. */
-  loadCatalogue(toml: string): string {
-    const failed = this.module._vt_load_catalogue(this.putText(toml)) !== 0;
+  /** Loads the catalogue (its text, or the file's bytes as read); its page texts as JSON, or throws the failure text. */
+  loadCatalogue(toml: string | Uint8Array<ArrayBuffer>): string {
+    const size = typeof toml === 'string' ? this.putText(toml) : this.put(toml);
+    const failed = this.module._vt_load_catalogue(size) !== 0;
     if (failed) throw new Error(this.text());
     return this.text();
   }
@@ -130,14 +131,18 @@ export class Engine {
     return this.module._vt_header_status();
   }
 
-  /** Feeds decompressed text; returns the copy's new bytes, or null when no copy is made. */
+  /**
+   * Feeds decompressed text; returns the copy's new bytes, or null when no
+   * copy is made. The bytes are a view into the engine's memory, valid until
+   * the next call into the engine.
+   */
   feed(text: Uint8Array<ArrayBuffer>): Uint8Array<ArrayBuffer> | null {
     const copying = this.module._vt_feed(this.put(text)) !== 0;
     if (!copying) return null;
     const size = this.module._vt_output_size();
     if (size === 0) return new Uint8Array(0);
     const at = this.module._vt_output();
-    const bytes = this.module.HEAPU8.slice(at, at + size);
+    const bytes = this.module.HEAPU8.subarray(at, at + size);
     this.module._vt_output_taken();
     return bytes;
   }
