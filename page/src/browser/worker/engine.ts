@@ -137,14 +137,12 @@ export class Engine {
    * the next call into the engine.
    */
   feed(text: Uint8Array<ArrayBuffer>): Uint8Array<ArrayBuffer> | null {
+    // The bytes handed out last time have been used by now.
+    this.module._vt_output_taken();
     const copying = this.module._vt_feed(this.put(text)) !== 0;
     if (!copying) return null;
-    const size = this.module._vt_output_size();
-    if (size === 0) return new Uint8Array(0);
     const at = this.module._vt_output();
-    const bytes = this.module.HEAPU8.subarray(at, at + size);
-    this.module._vt_output_taken();
-    return bytes;
+    return this.module.HEAPU8.subarray(at, at + this.module._vt_output_size());
   }
 
   finish(end: TextEnd, detail: Uint8Array<ArrayBuffer> | string = new Uint8Array(0)): FinishOutcome {
