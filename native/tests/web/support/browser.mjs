@@ -147,6 +147,8 @@ export function closeNotifications(session) {
 
 // Saves a picture of the page as build/web-screenshots/web-NAME.png.
 export async function saveScreenshot(session, name) {
+  // Let notifications finish fading in.
+  await sleep(400);
   const folder = path.join(repository, "build", "web-screenshots");
   mkdirSync(folder, { recursive: true });
   writeFileSync(path.join(folder, `web-${name}.png`), await session.screenshot());
