@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { mkdtempSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { gzipSync } from "node:zlib";
 
 import { readCatalogue } from "../gui/support/catalogue.mjs";
@@ -14,8 +14,7 @@ import {
   closeNotifications,
   openPage,
   saveScreenshot,
-  serveWeb,
-  startBrowser,
+  browserForTests,
   waitForNotifications,
 } from "./support/browser.mjs";
 import { largeProject, project, writeProject } from "./support/projects.mjs";
@@ -24,23 +23,12 @@ const catalogue = readCatalogue();
 const fill = (template, values) =>
   Object.entries(values).reduce((text, [name, value]) => text.replace(`{${name}}`, String(value)), template);
 
-let server;
-let browser;
-
-before(async () => {
-  server = await serveWeb();
-  browser = await startBrowser({ downloads: mkdtempSync(path.join(os.tmpdir(), "vtproj-web-downloads-")) });
-});
-
-after(async () => {
-  await browser?.stop();
-  await server?.stop();
-});
+const web = browserForTests();
 
 describe("batches and page controls in the browser", () => {
   test("a batch of three shows its progress, then one summary", async () => {
-    const { session } = browser;
-    await openPage(session, server.address, { fileSystemAccess: false });
+    const { session } = web;
+    await openPage(session, web.address, { fileSystemAccess: false });
     const folder = mkdtempSync(path.join(os.tmpdir(), "vtproj-web-batch-"));
     // The first file is large enough for the progress to be seen.
     const files = [
@@ -79,8 +67,8 @@ describe("batches and page controls in the browser", () => {
   });
 
   test("a drop converts the project files and leaves the others out", async () => {
-    const { session } = browser;
-    await openPage(session, server.address, { fileSystemAccess: false });
+    const { session } = web;
+    await openPage(session, web.address, { fileSystemAccess: false });
     // A drag carrying files, as the browser delivers it to the page.
     await session.execute(`
       const transfer = new DataTransfer();
@@ -109,8 +97,8 @@ describe("batches and page controls in the browser", () => {
   });
 
   test("About opens from the page and closes with Escape", async () => {
-    const { session } = browser;
-    await openPage(session, server.address);
+    const { session } = web;
+    await openPage(session, web.address);
     await click(session, "about-button");
     await session.waitFor("document.querySelector(\"[data-testid='about-dialog']\")");
     assert.equal(

@@ -3,10 +3,9 @@
 // file it refuses. Copies go to downloads here (a browser without the File
 // System Access API); folder.test.mjs covers writing beside the input.
 import assert from "node:assert/strict";
-import { existsSync, mkdtempSync, readFileSync, readdirSync } from "node:fs";
-import os from "node:os";
+import { existsSync, readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { gunzipSync, gzipSync } from "node:zlib";
 
@@ -16,8 +15,7 @@ import {
   closeNotifications,
   openPage,
   saveScreenshot,
-  serveWeb,
-  startBrowser,
+  browserForTests,
   waitForNotifications,
 } from "./support/browser.mjs";
 import { readCatalogue } from "../gui/support/catalogue.mjs";
@@ -25,28 +23,16 @@ import { largeProject, nativeResult, refusals, writeProject } from "./support/pr
 
 const catalogue = readCatalogue();
 
-const downloads = mkdtempSync(path.join(os.tmpdir(), "vtproj-web-downloads-"));
-let server;
-let browser;
-
-before(async () => {
-  server = await serveWeb();
-  browser = await startBrowser({ downloads });
-});
-
-after(async () => {
-  await browser?.stop();
-  await server?.stop();
-});
+const web = browserForTests();
 
 async function waitForDownload(name) {
-  const file = path.join(downloads, name);
+  const file = path.join(web.downloads, name);
   for (let i = 0; i < 400; i++) {
     // Chromium writes "<name>.crdownload" first and renames it when done.
     if (existsSync(file)) return readFileSync(file);
     await sleep(50);
   }
-  throw new Error(`${name} was not downloaded; ${downloads} holds ${readdirSync(downloads)}`);
+  throw new Error(`${name} was not downloaded; ${web.downloads} holds ${readdirSync(web.downloads)}`);
 }
 
 // Converts the files through the select button; returns the notifications.
@@ -60,8 +46,8 @@ const variantOf = { fixed: "positive", already_fixed: "info", error: "negative" 
 
 describe("conversion in the browser", () => {
   test("a version 44 file converts into the same copy as the desktop's, offered as a download", async () => {
-    const { session } = browser;
-    await openPage(session, server.address, { fileSystemAccess: false });
+    const { session } = web;
+    await openPage(session, web.address, { fileSystemAccess: false });
     await saveScreenshot(session, "idle");
     const original = gzipSync(largeProject(2));
     const input = writeProject("My Project.vtproj", original);
@@ -88,8 +74,8 @@ describe("conversion in the browser", () => {
   describe("files the desktop refuses get the same status and message", () => {
     for (const [situation, [name, bytes]] of Object.entries(refusals)) {
       test(situation, async () => {
-        const { session } = browser;
-        await openPage(session, server.address, { fileSystemAccess: false });
+        const { session } = web;
+        await openPage(session, web.address, { fileSystemAccess: false });
         const input = writeProject(name, bytes());
         const native = nativeResult(input);
         const [shown] = await convertThroughDialog(session, [input]);

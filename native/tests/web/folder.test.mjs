@@ -6,10 +6,7 @@
 // everything after the pickers (resolving the file in the folder, the
 // existence check, creating and writing the copy) is the browser's real API.
 import assert from "node:assert/strict";
-import { mkdtempSync } from "node:fs";
-import os from "node:os";
-import path from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { gunzipSync, gzipSync } from "node:zlib";
 
 import { readCatalogue } from "../gui/support/catalogue.mjs";
@@ -18,25 +15,13 @@ import {
   closeNotifications,
   openPage,
   saveScreenshot,
-  serveWeb,
-  startBrowser,
+  browserForTests,
   waitForNotifications,
 } from "./support/browser.mjs";
 import { largeProject, nativeResult, writeProject } from "./support/projects.mjs";
 
 const catalogue = readCatalogue();
-let server;
-let browser;
-
-before(async () => {
-  server = await serveWeb();
-  browser = await startBrowser({ downloads: mkdtempSync(path.join(os.tmpdir(), "vtproj-web-downloads-")) });
-});
-
-after(async () => {
-  await browser?.stop();
-  await server?.stop();
-});
+const web = browserForTests();
 
 // Puts files into the folder "Projects" of the private file system and makes
 // the pickers answer with it: the open picker with `picked`, the folder
@@ -74,8 +59,8 @@ async function readFromFolder(session, name) {
 
 describe("copies written beside the input", () => {
   test("the folder is granted once; the copy is written there and never replaces an existing one", async () => {
-    const { session } = browser;
-    await openPage(session, server.address);
+    const { session } = web;
+    await openPage(session, web.address);
     const original = gzipSync(largeProject(1));
     const existing = Buffer.from("an earlier copy");
     await prepareFolder(session, { "Scene.vtproj": original, "Scene_fixed.vtproj": existing }, ["Scene.vtproj"]);

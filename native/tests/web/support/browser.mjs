@@ -6,6 +6,7 @@ import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { once } from "node:events";
+import { after, before } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 
 import { Driver } from "../../gui/support/webdriver.mjs";
@@ -77,6 +78,23 @@ export async function startBrowser({ downloads, width = 1280, height = 800 }) {
 export async function consoleMessages(session) {
   const entries = await session.request("POST", "/se/log", { type: "browser" });
   return entries.map((entry) => `${entry.level}: ${entry.message}`);
+}
+
+// For a test file: the server and a browser started before its tests and
+// stopped after them; downloads go to a folder of the file's own.
+export function browserForTests() {
+  const web = { downloads: mkdtempSync(path.join(os.tmpdir(), "vtproj-web-downloads-")) };
+  before(async () => {
+    web.server = await serveWeb();
+    web.browser = await startBrowser({ downloads: web.downloads });
+    web.session = web.browser.session;
+    web.address = web.server.address;
+  });
+  after(async () => {
+    await web.browser?.stop();
+    await web.server?.stop();
+  });
+  return web;
 }
 
 export async function findElement(session, testId) {
