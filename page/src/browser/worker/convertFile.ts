@@ -30,10 +30,12 @@ async function readBytes(file: Blob, start: number, end: number): Promise<Uint8A
 /**
  * The inflater's description of a fault, without the wrapper's "Failed to
  * execute 'write' on 'WritableStreamDefaultWriter': " that some browsers put
- * before it.
+ * before it, and without a closing full stop (the message goes on with ". ").
  */
 function inflaterDescription(fault: unknown): string {
-  return errorText(fault).replace(/^Failed to execute '\w+' on '\w+': /, '');
+  return errorText(fault)
+    .replace(/^Failed to execute '\w+' on '\w+': /, '')
+    .replace(/\.$/, '');
 }
 
 /** How reading the body through the inflater ended. */
