@@ -2,12 +2,16 @@ import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import preact from '@preact/preset-vite';
 import { defineConfig, type UserConfig } from 'vitest/config';
+import { writeUiTextKeys } from './scripts/ui-text-keys.mjs';
 import { cataloguePlugin } from './web/cataloguePlugin';
 
 // The repository's VERSION file is the one source of the version number; the
 // native build reads the same file.
 const appVersion = readFileSync(fileURLToPath(new URL('../VERSION', import.meta.url)), 'utf8').trim();
 const fromHere = (relative: string) => fileURLToPath(new URL(relative, import.meta.url));
+
+// The page's text keys come from the native program's list of them.
+writeUiTextKeys();
 
 const desktopPage: UserConfig = {
   base: '/',

@@ -1,25 +1,7 @@
+import type { UiTextKey } from './generated/uiTextKeys';
+
 /** The page texts sent by `get_ui_messages`, one entry per catalogue key. */
-export interface UiTexts {
-  app_title: string;
-  app_description: string;
-  app_instructions: string;
-  file_dialog_filter_name: string;
-  button_select_files: string;
-  button_reveal: string;
-  status_drop_files_here: string;
-  status_processing: string;
-  status_drop_vtproj_here: string;
-  status_or_click_below: string;
-  status_file_progress: string;
-  toast_only_vtproj_files: string;
-  toast_processing_with_ignored: string;
-  toast_fixed_count: string;
-  toast_did_not_need_fixing_count: string;
-  toast_error_count_singular: string;
-  toast_error_count_plural: string;
-  toast_files_processed_with_details: string;
-  toast_files_processed: string;
-}
+export type UiTexts = Record<UiTextKey, string>;
 
 /** A placeholder name and the value that fills it. */
 export type TemplateValue = readonly [name: string, value: string | number];

@@ -62,25 +62,9 @@ constexpr Field<SuccessMessages> kSuccessFields[] = {
 
 // In the order the page receives them.
 constexpr Field<UIMessages> kUiFields[] = {
-    {"app_title", &UIMessages::app_title},
-    {"app_description", &UIMessages::app_description},
-    {"app_instructions", &UIMessages::app_instructions},
-    {"file_dialog_filter_name", &UIMessages::file_dialog_filter_name},
-    {"button_select_files", &UIMessages::button_select_files},
-    {"button_reveal", &UIMessages::button_reveal},
-    {"status_drop_files_here", &UIMessages::status_drop_files_here},
-    {"status_processing", &UIMessages::status_processing},
-    {"status_drop_vtproj_here", &UIMessages::status_drop_vtproj_here},
-    {"status_or_click_below", &UIMessages::status_or_click_below},
-    {"status_file_progress", &UIMessages::status_file_progress},
-    {"toast_only_vtproj_files", &UIMessages::toast_only_vtproj_files},
-    {"toast_processing_with_ignored", &UIMessages::toast_processing_with_ignored},
-    {"toast_fixed_count", &UIMessages::toast_fixed_count},
-    {"toast_did_not_need_fixing_count", &UIMessages::toast_did_not_need_fixing_count},
-    {"toast_error_count_singular", &UIMessages::toast_error_count_singular},
-    {"toast_error_count_plural", &UIMessages::toast_error_count_plural},
-    {"toast_files_processed_with_details", &UIMessages::toast_files_processed_with_details},
-    {"toast_files_processed", &UIMessages::toast_files_processed},
+#define VTPROJ_UI_TEXT_ENTRY(key) {#key, &UIMessages::key},
+    VTPROJ_UI_TEXT_KEYS(VTPROJ_UI_TEXT_ENTRY)
+#undef VTPROJ_UI_TEXT_ENTRY
 };
 
 // Fills `record` from table `name` of the document; returns a description of

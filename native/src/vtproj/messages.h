@@ -7,6 +7,8 @@
 #include <string_view>
 #include <variant>
 
+#include "vtproj/ui_text_keys.h"
+
 namespace vtproj {
 
 struct ErrorMessages {
@@ -35,26 +37,11 @@ struct SuccessMessages {
   std::string already_fixed;
 };
 
+// One field per key of ui_text_keys.h, in its order.
 struct UIMessages {
-  std::string app_title;
-  std::string app_description;
-  std::string app_instructions;
-  std::string file_dialog_filter_name;
-  std::string button_select_files;
-  std::string button_reveal;
-  std::string status_drop_files_here;
-  std::string status_processing;
-  std::string status_drop_vtproj_here;
-  std::string status_or_click_below;
-  std::string status_file_progress;
-  std::string toast_only_vtproj_files;
-  std::string toast_processing_with_ignored;
-  std::string toast_fixed_count;
-  std::string toast_did_not_need_fixing_count;
-  std::string toast_error_count_singular;
-  std::string toast_error_count_plural;
-  std::string toast_files_processed_with_details;
-  std::string toast_files_processed;
+#define VTPROJ_UI_TEXT_FIELD(key) std::string key;
+  VTPROJ_UI_TEXT_KEYS(VTPROJ_UI_TEXT_FIELD)
+#undef VTPROJ_UI_TEXT_FIELD
 };
 
 struct Messages {
@@ -103,7 +90,7 @@ inline constexpr std::size_t kMaxCatalogueBytes = 1024 * 1024;
 // ignored extras. The TOML reader recurses once per level.
 inline constexpr std::size_t kMaxCatalogueNesting = 8;
 
-// The 19 page texts as a compact JSON object, keys in catalogue order.
+// The page texts as a compact JSON object, keys in the order of ui_text_keys.h.
 std::string get_ui_messages(const Messages& messages);
 
 }  // namespace vtproj

@@ -5,6 +5,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { findWindow, geometry, openSharedPage, scratchDir, title, writeProject } from "./support/app.mjs";
+import { readCatalogue } from "./support/page.mjs";
 
 describe("window and page commands", () => {
   let finish;
@@ -21,10 +22,10 @@ describe("window and page commands", () => {
     assert.equal(await session.execute("return location.href"), "app://localhost/index.html");
   });
 
-  test("get_ui_messages answers with the page texts", async () => {
-    const { value } = await session.run("return await appShell.invoke('get_ui_messages')");
-    assert.equal(Object.keys(value).length, 19);
-    assert.equal(value.app_title, title);
+  test("get_ui_messages answers with the catalogue's page texts, in its order", async () => {
+    // As entries, built in the page: WebDriver does not keep an object's key order.
+    const { value } = await session.run("return Object.entries(await appShell.invoke('get_ui_messages'))");
+    assert.deepEqual(value, Object.entries(readCatalogue().ui));
   });
 
   test("process_vtproj_file converts a project and reports failures as results", async () => {

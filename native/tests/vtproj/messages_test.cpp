@@ -8,39 +8,36 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "support/test_messages.h"
 
 namespace vtproj {
 namespace {
 
-const char* const kUiKeys[] = {
-    "app_title",
-    "app_description",
-    "app_instructions",
-    "file_dialog_filter_name",
-    "button_select_files",
-    "button_reveal",
-    "status_drop_files_here",
-    "status_processing",
-    "status_drop_vtproj_here",
-    "status_or_click_below",
-    "status_file_progress",
-    "toast_only_vtproj_files",
-    "toast_processing_with_ignored",
-    "toast_fixed_count",
-    "toast_did_not_need_fixing_count",
-    "toast_error_count_singular",
-    "toast_error_count_plural",
-    "toast_files_processed_with_details",
-    "toast_files_processed",
-};
-
 std::string shipped_catalogue() {
   std::ifstream in(VTPROJ_SOURCE_DIR "/resources/messages.toml");
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The keys of the shipped catalogue's [ui] table, in the order written.
+std::vector<std::string> shipped_ui_keys() {
+  std::istringstream in(shipped_catalogue());
+  const std::regex header(R"(^\[(\w+)\]\s*$)"), entry(R"(^(\w+)\s*=)");
+  std::vector<std::string> keys;
+  bool in_ui = false;
+  std::smatch match;
+  for (std::string line; std::getline(in, line);) {
+    if (std::regex_match(line, match, header)) {
+      in_ui = match[1] == "ui";
+    } else if (in_ui && std::regex_search(line, match, entry)) {
+      keys.push_back(match[1]);
+    }
+  }
+  return keys;
 }
 
 // The shipped catalogue with every line that defines `key` replaced.
@@ -65,15 +62,17 @@ bool is_parse_failure(const std::string& text) {
          text.size() > 67 && text.ends_with(". Check TOML syntax.");
 }
 
-TEST(MessagesTest, ShippedCatalogueLoadsAndServesTheNineteenPageTextsInOrder) {
+// The program and the shipped catalogue agree on the page texts: the reply
+// holds the catalogue's [ui] keys in the catalogue's order, each a string.
+TEST(MessagesTest, ShippedCatalogueLoadsAndServesItsPageTextsInOrder) {
   const Messages& messages = testing::real_messages();
   const auto texts = nlohmann::ordered_json::parse(get_ui_messages(messages));
-  ASSERT_EQ(texts.size(), std::size(kUiKeys));
-  std::size_t index = 0;
+  std::vector<std::string> served;
   for (const auto& [key, value] : texts.items()) {
-    EXPECT_EQ(key, kUiKeys[index++]);
-    EXPECT_TRUE(value.is_string());
+    served.push_back(key);
+    EXPECT_TRUE(value.is_string()) << key;
   }
+  EXPECT_EQ(served, shipped_ui_keys());
   EXPECT_EQ(texts["app_title"], messages.ui.app_title);
   EXPECT_EQ(texts["toast_files_processed"], messages.ui.toast_files_processed);
 }
@@ -116,7 +115,7 @@ TEST(MessagesTest, AnyEquivalentTomlFormLoadsAndExtrasAreIgnored) {
   EXPECT_EQ(messages.success.fixed, "Done");
   EXPECT_EQ(messages.ui.button_reveal, "");
   const auto texts = nlohmann::ordered_json::parse(get_ui_messages(messages));
-  EXPECT_EQ(texts.size(), std::size(kUiKeys));
+  EXPECT_EQ(texts.size(), shipped_ui_keys().size());
   EXPECT_EQ(texts["app_title"], "Line one\n\"quoted\" \\back\\slash");
   EXPECT_FALSE(texts.contains("extra_key"));
 }

@@ -1,7 +1,8 @@
+import { uiTextKeys } from '../../src/generated/uiTextKeys';
 import type { UiTexts } from '../../src/texts';
 
-/** Page texts whose wording makes every filled value easy to see. */
-export const testTexts: UiTexts = {
+/** Wording that makes every filled value easy to see. */
+const wording: Partial<UiTexts> = {
   app_title: 'Test Title',
   app_description: 'Test description.',
   app_instructions: 'Test instructions.',
@@ -22,3 +23,6 @@ export const testTexts: UiTexts = {
   toast_files_processed_with_details: '{total} files: {details}',
   toast_files_processed: '{total} files, nothing to report',
 };
+
+/** Page texts for tests: the wording above, and any other text reads as its own key. */
+export const testTexts = Object.fromEntries(uiTextKeys.map((key) => [key, wording[key] ?? key])) as UiTexts;

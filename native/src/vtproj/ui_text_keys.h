@@ -1,0 +1,28 @@
+// The page's texts: the keys of the catalogue's [ui] table, in the order in
+// which get_ui_messages sends them. This list is the only one: UIMessages and
+// the loader's field table are built from it here, and the page's build
+// writes its UiTexts type from it (page/scripts/ui-text-keys.mjs reads the
+// KEY(...) lines below). Adding a page text means one line here and its
+// wording in resources/messages.toml.
+#pragma once
+
+#define VTPROJ_UI_TEXT_KEYS(KEY)          \
+  KEY(app_title)                          \
+  KEY(app_description)                    \
+  KEY(app_instructions)                   \
+  KEY(file_dialog_filter_name)            \
+  KEY(button_select_files)                \
+  KEY(button_reveal)                      \
+  KEY(status_drop_files_here)             \
+  KEY(status_processing)                  \
+  KEY(status_drop_vtproj_here)            \
+  KEY(status_or_click_below)              \
+  KEY(status_file_progress)               \
+  KEY(toast_only_vtproj_files)            \
+  KEY(toast_processing_with_ignored)      \
+  KEY(toast_fixed_count)                  \
+  KEY(toast_did_not_need_fixing_count)    \
+  KEY(toast_error_count_singular)         \
+  KEY(toast_error_count_plural)           \
+  KEY(toast_files_processed_with_details) \
+  KEY(toast_files_processed)
