@@ -62,12 +62,12 @@ file(GLOB VTPROJ_SHELL_LINUX_SOURCES CONFIGURE_DEPENDS src/shell/linux/*.cpp)
 add_library(vtproj_shell STATIC ${VTPROJ_SHELL_LINUX_SOURCES} "${CMAKE_BINARY_DIR}/generated/bridge_script.cpp")
 target_link_libraries(vtproj_shell
   PUBLIC vtproj_shell_common
-  PRIVATE vtproj_core PkgConfig::GTK4 PkgConfig::WEBKIT)
+  PRIVATE PkgConfig::GTK4 PkgConfig::WEBKIT)
 
 # --- Program ----------------------------------------------------------------
 file(GLOB VTPROJ_APP_LIB_SOURCES CONFIGURE_DEPENDS src/lib/*.cpp)
 add_library(vtproj_app_lib STATIC ${VTPROJ_APP_LIB_SOURCES})
-target_link_libraries(vtproj_app_lib PUBLIC vtproj_shell_common vtproj_core Threads::Threads)
+target_link_libraries(vtproj_app_lib PUBLIC vtproj_shell_common vtproj_core)
 if(VTPROJ_DEV_SERVER)
   target_compile_definitions(vtproj_app_lib PRIVATE VTPROJ_DEV_SERVER_URL="http://localhost:1420/")
 endif()

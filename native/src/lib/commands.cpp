@@ -1,8 +1,18 @@
 #include "lib/commands.h"
 
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "vtproj/messages.h"
+#include "vtproj/process.h"
 
 namespace app {
+namespace {
+
+enum class Command { GetUiMessages, ProcessVtprojFile };
 
 std::optional<Command> find_command(std::string_view name) {
   if (name == "get_ui_messages") return Command::GetUiMessages;
@@ -10,16 +20,46 @@ std::optional<Command> find_command(std::string_view name) {
   return std::nullopt;
 }
 
-vtproj::CommandReply run_command(Command command, std::string_view arguments_json,
-                                 const vtproj::Messages& messages) {
+// The page's "filePath" argument of `process_vtproj_file`. Rejects the call,
+// and returns nothing, unless the arguments are an object holding it as a
+// string.
+std::optional<std::string> file_path_argument(std::string_view arguments_json, shell::Reply& reply) {
+  const std::string prefix = "invalid args `filePath` for command `process_vtproj_file`: ";
+  const auto arguments = nlohmann::json::parse(arguments_json, nullptr, false);
+  if (arguments.is_discarded() || !arguments.is_object()) {
+    reply.reject(prefix + "the arguments must be a JSON object");
+    return std::nullopt;
+  }
+  const auto found = arguments.find("filePath");
+  if (found == arguments.end()) {
+    reply.reject(prefix + "command process_vtproj_file missing required key filePath");
+    return std::nullopt;
+  }
+  if (!found->is_string()) {
+    reply.reject(prefix + "invalid type: " + found->type_name() + ", expected a string");
+    return std::nullopt;
+  }
+  return found->get<std::string>();
+}
+
+// Runs one command to its end, on a worker thread, and answers the call.
+void run_command(Command command, std::string_view arguments_json,
+                 const vtproj::Messages& messages, shell::Reply& reply) {
   switch (command) {
     case Command::GetUiMessages:
-      return {true, vtproj::get_ui_messages(messages)};
-    case Command::ProcessVtprojFile:
-      return vtproj::process_vtproj_file_command(arguments_json, messages, {.background = true});
+      return reply.resolve(vtproj::get_ui_messages(messages));
+    case Command::ProcessVtprojFile: {
+      const std::optional<std::string> path = file_path_argument(arguments_json, reply);
+      if (!path) return;
+      vtproj::ConvertOptions options;
+      options.background = true;  // the window keeps repainting during a big conversion
+      const vtproj::ProcessResult result = vtproj::process_vtproj_file(*path, messages, options);
+      return reply.resolve(vtproj::to_json(result));
+    }
   }
-  return {false, "unknown command"};
 }
+
+}  // namespace
 
 bool dispatch_command(shell::App& app, shell::Invocation& call) {
   const std::optional<Command> command = find_command(call.command);
@@ -33,12 +73,7 @@ bool dispatch_command(shell::App& app, shell::Invocation& call) {
   }
   std::shared_ptr<shell::Reply> reply = std::move(call.reply);
   app.spawn([command = *command, arguments = std::move(call.arguments_json), reply, messages] {
-    vtproj::CommandReply result = run_command(command, arguments, *messages);
-    if (result.ok) {
-      reply->resolve(std::move(result.text));
-    } else {
-      reply->reject(std::move(result.text));
-    }
+    run_command(command, arguments, *messages, *reply);
   });
   return true;
 }

@@ -1,25 +1,19 @@
 #include "lib/run.h"
 
 #include <cstdlib>
-#include <iostream>
 
+#include "lib/app_context.h"
 #include "lib/commands.h"
-#include "lib/context_thread.h"
 #include "lib/setup.h"
 
 namespace app {
 
 void run() {
   shell::Builder builder = shell::Builder::with_defaults();
-  builder.plugin(shell::Plugin::Opener).plugin(shell::Plugin::Dialogs);
   builder.setup(setup).dispatcher(dispatch_command);
-
-  auto context = build_context_on_thread();
-  if (auto* report = std::get_if<std::string>(&context)) {
-    std::cerr << *report << std::endl;
-    std::exit(shell::kFatalExitStatus);
-  }
-  std::exit(builder.run(std::move(std::get<shell::Context>(context))));
+  // The context is a handful of strings and a pointer to the embedded page
+  // files: built on the main thread, it needs no stack of its own.
+  std::exit(builder.run(build_app_context()));
 }
 
 }  // namespace app

@@ -5,14 +5,12 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "shell/assets.h"
@@ -37,7 +35,6 @@ class Reply {
 struct Invocation {
   std::string command;
   std::string arguments_json;
-  std::string window_label;
   std::unique_ptr<Reply> reply;
 };
 
@@ -50,7 +47,6 @@ using Dispatcher = std::function<bool(App&, Invocation&)>;
 using SetupHook = std::function<std::optional<std::string>(App&)>;
 
 using Task = std::function<void()>;
-using EventListener = std::function<void(std::string_view payload_json)>;
 
 class Window {
  public:
@@ -66,24 +62,15 @@ class App {
  public:
   virtual ~App() = default;
 
-  // `relative` joined to the application's resource directory; only the path
-  // is built. Returns the path or why the directory is unknown.
-  virtual std::variant<std::filesystem::path, std::string> resource_path(
-      std::string_view relative) const = 0;
-
   virtual Window* window(std::string_view label) = 0;
 
   // Ends the event loop; the process exits with `status`.
   virtual void exit(int status) = 0;
 
-  // Sends an event to every page that announced itself and to native
-  // listeners. Returns an error text for a name outside [A-Za-z0-9-/:_] or
+  // Sends an event to every page that announced itself. Returns an error text for a name outside [A-Za-z0-9-/:_] or
   // a payload that is not JSON.
   virtual std::optional<std::string> emit(std::string_view event,
                                           std::string_view payload_json) = 0;
-  void listen(std::string event, EventListener listener) {
-    native_listeners_.emplace_back(std::move(event), std::move(listener));
-  }
 
   // Installs the menu bar as the application menu. Returns the error text when
   // an item cannot be created (bad accelerator, repeated id, empty label).
@@ -104,16 +91,8 @@ class App {
     return state_.get<T>();
   }
 
- protected:
-  void notify_native_listeners(std::string_view event, std::string_view payload_json) const {
-    for (const auto& [name, listener] : native_listeners_) {
-      if (name == event) listener(payload_json);
-    }
-  }
-
  private:
   ManagedState state_;
-  std::vector<std::pair<std::string, EventListener>> native_listeners_;
 };
 
 // What the program is and which window it opens; fixed when built.
@@ -146,21 +125,10 @@ struct Context {
   std::optional<std::string> dev_server_url;
 };
 
-// Optional services a program asks for; the page's matching operations are
-// refused without them.
-enum class Plugin {
-  Opener,   // reveal in the file manager; web, mail and telephone links go to the system
-  Dialogs,  // the open-file dialog
-};
-
 class Builder {
  public:
   static Builder with_defaults() { return Builder(); }
 
-  Builder& plugin(Plugin plugin) {
-    plugins_.push_back(plugin);
-    return *this;
-  }
   Builder& setup(SetupHook hook) {
     setup_ = std::move(hook);
     return *this;
@@ -176,13 +144,11 @@ class Builder {
   // it reports on standard error.
   int run(Context context);
 
-  const std::vector<Plugin>& plugins() const { return plugins_; }
   const SetupHook& setup_hook() const { return setup_; }
   const Dispatcher& dispatch() const { return dispatcher_; }
 
  private:
   Builder() = default;
-  std::vector<Plugin> plugins_;
   SetupHook setup_;
   Dispatcher dispatcher_;
 };

@@ -8,7 +8,6 @@
 #include <initializer_list>
 #include <new>
 #include <stdexcept>
-#include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "vtproj/conversion.h"
@@ -125,26 +124,6 @@ ProcessResult process_vtproj_file(const std::string& file_path, const Messages& 
   }
   // Out of memory or threads: a clean failure instead of a crash.
   return ResultTexts(messages).failed_decompress(describe_os_error(error_number));
-}
-
-CommandReply process_vtproj_file_command(std::string_view arguments_json,
-                                         const Messages& messages,
-                                         const ConvertOptions& options) {
-  static constexpr std::string_view kPrefix =
-      "invalid args `filePath` for command `process_vtproj_file`: ";
-  const auto arguments = nlohmann::json::parse(arguments_json, nullptr, false);
-  if (arguments.is_discarded() || !arguments.is_object()) {
-    return {false, join({kPrefix, "the arguments must be a JSON object"})};
-  }
-  const auto found = arguments.find("filePath");
-  if (found == arguments.end()) {
-    return {false, join({kPrefix, "command process_vtproj_file missing required key filePath"})};
-  }
-  if (!found->is_string()) {
-    return {false, join({kPrefix, "invalid type: ", found->type_name(), ", expected a string"})};
-  }
-  const ProcessResult result = process_vtproj_file(found->get<std::string>(), messages, options);
-  return {true, to_json(result)};
 }
 
 }  // namespace vtproj

@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
-#include <variant>
 
 #include "vtproj/messages.h"
 #include "vtproj/process_result.h"
@@ -34,17 +32,5 @@ struct ConvertOptions {
 // a finished user text built from the catalogue.
 ProcessResult process_vtproj_file(const std::string& file_path, const Messages& messages,
                                   const ConvertOptions& options = {});
-
-// A page command's answer: the reply as JSON text, or a rejection text.
-struct CommandReply {
-  bool ok = false;
-  std::string text;  // JSON reply when ok, rejection text otherwise
-};
-
-// The page command: `arguments_json` is the argument object the page sent.
-// Rejects when it is not an object holding a string "filePath".
-CommandReply process_vtproj_file_command(std::string_view arguments_json,
-                                         const Messages& messages,
-                                         const ConvertOptions& options = {});
 
 }  // namespace vtproj

@@ -7,30 +7,30 @@
 namespace {
 
 using shell::MenuItem;
-using shell::MenuSeparator;
 using test_support::FakeApp;
 
-std::string describe(const shell::MenuEntry& entry) {
-  if (std::holds_alternative<MenuSeparator>(entry)) return "---";
-  if (const auto* submenu = std::get_if<shell::Submenu>(&entry)) return "submenu " + submenu->label;
-  const auto& item = std::get<MenuItem>(entry);
-  return item.id + "|" + item.label + "|" + (item.enabled ? "on" : "off") + "|" +
-         item.accelerator.value_or("");
-}
-
-TEST(AppMenu, HoldsExactlyTheApplicationAndFileSubmenus) {
+// The menu and the handler agree: every item of the bar, chosen with the
+// window open, does exactly one thing (an event, a close request or the end
+// of the program). Which item does what is the next test's table; the real
+// window's menu test clicks them.
+TEST(AppMenu, EveryItemOfTheBarIsHandled) {
   const shell::MenuBar menu = app::app_menu();
-  ASSERT_EQ(menu.submenus.size(), 2u);
-  EXPECT_EQ(menu.submenus[0].label, "Vantreel 25.6.0 Project Downgrade Tool");
-  EXPECT_EQ(menu.submenus[1].label, "File");
-
-  std::vector<std::string> application, file;
-  for (const auto& entry : menu.submenus[0].entries) application.push_back(describe(entry));
-  for (const auto& entry : menu.submenus[1].entries) file.push_back(describe(entry));
-  EXPECT_EQ(application, (std::vector<std::string>{"about|About|on|", "---", "quit|Quit|on|CmdOrCtrl+Q"}));
-  EXPECT_EQ(file, (std::vector<std::string>{"open|Open...|on|CmdOrCtrl+O",
-                                            "close_window|Close Window|on|Cmd+W"}));
-  EXPECT_FALSE(shell::validate_menu(menu).has_value());
+  ASSERT_FALSE(shell::validate_menu(menu).has_value());
+  int items = 0;
+  for (const shell::Submenu& submenu : menu.submenus) {
+    for (const shell::MenuEntry& entry : submenu.entries) {
+      const auto* item = std::get_if<MenuItem>(&entry);
+      if (!item) continue;
+      ++items;
+      FakeApp app;
+      app.windows.emplace_back("main");
+      app::handle_menu_event(app, item->id);
+      const std::size_t actions =
+          app.emitted.size() + app.windows[0].close_requests + app.exit_statuses.size();
+      EXPECT_EQ(actions, 1u) << item->id;
+    }
+  }
+  EXPECT_GT(items, 0);
 }
 
 struct MenuCase {

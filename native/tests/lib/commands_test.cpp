@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/fake_app.h"
+#include "vtproj/messages.h"
 
 namespace {
 
@@ -23,27 +24,16 @@ struct Call {
 
 Call make_call(std::string command, std::string arguments = "{}") {
   Call call;
-  call.invocation = {std::move(command), std::move(arguments), "main",
+  call.invocation = {std::move(command), std::move(arguments),
                      std::make_unique<RecordingReply>(call.answer)};
   return call;
-}
-
-TEST(Commands, MatchNamesExactly) {
-  EXPECT_EQ(app::find_command("get_ui_messages"), app::Command::GetUiMessages);
-  EXPECT_EQ(app::find_command("process_vtproj_file"), app::Command::ProcessVtprojFile);
-  using namespace std::string_view_literals;
-  for (std::string_view name : {"Get_ui_messages"sv, "GET_UI_MESSAGES"sv, "process_vtproj_File"sv,
-                                "get_ui_messages "sv, " get_ui_messages"sv, "get_ui_message"sv,
-                                "process_vtproj_files"sv, ""sv, "get-ui-messages"sv,
-                                "get_ui_messages\0x"sv}) {
-    EXPECT_FALSE(app::find_command(name).has_value()) << name;
-  }
 }
 
 TEST(Commands, UnknownNamesAreLeftToTheShellAndStartNothing) {
   FakeApp app;
   app.manage(catalogue());
-  for (const char* name : {"Get_ui_messages", "PROCESS_VTPROJ_FILE", "plugin:opener|reveal"}) {
+  for (const char* name : {"Get_ui_messages", "PROCESS_VTPROJ_FILE", "process_vtproj_file ",
+                           "plugin:opener|reveal"}) {
     Call call = make_call(name);
     EXPECT_FALSE(app::dispatch_command(app, call.invocation)) << name;
     EXPECT_NE(call.invocation.reply, nullptr) << "the reply stays with the shell";
@@ -56,20 +46,51 @@ TEST(Commands, KnownNamesRunAsTasksThatAnswerWhenTheyEnd) {
   app.manage(catalogue());
   Call texts = make_call("get_ui_messages");
   Call missing = make_call("process_vtproj_file", R"({"filePath":"/nonexistent/dir/x.vtproj"})");
-  Call unfit = make_call("process_vtproj_file", R"({"path":"/x.vtproj"})");
-  for (Call* call : {&texts, &missing, &unfit}) {
+  for (Call* call : {&texts, &missing}) {
     EXPECT_TRUE(app::dispatch_command(app, call->invocation));
     EXPECT_FALSE(call->answer->ok.has_value()) << "answered before the task ran";
   }
-  ASSERT_EQ(app.tasks.size(), 3u);
+  ASSERT_EQ(app.tasks.size(), 2u);
   for (auto& task : app.tasks) task();
 
   EXPECT_EQ(texts.answer->ok, true);
-  EXPECT_EQ(nlohmann::json::parse(texts.answer->text).size(), 19u);
+  EXPECT_EQ(texts.answer->text, vtproj::get_ui_messages(catalogue()));
   EXPECT_EQ(missing.answer->ok, true);
-  EXPECT_EQ(nlohmann::json::parse(missing.answer->text)["status"], "error");
-  EXPECT_EQ(unfit.answer->ok, false);
-  EXPECT_NE(unfit.answer->text.find("filePath"), std::string::npos);
+  EXPECT_EQ(missing.answer->text,
+            R"({"status":"error","message":")" + catalogue().errors.file_not_exists + "\"}");
+}
+
+// The conversion takes a string "filePath" from an argument object; anything
+// else rejects the call with a text that names the argument, and converts
+// nothing.
+TEST(Commands, ProcessVtprojFileRejectsArgumentsWithoutAStringPath) {
+  struct Case {
+    const char* arguments;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {R"({"filePath":"/no/such.vtproj"})", true},
+      {R"({"filePath":"","other":1})", true},
+      {R"({})", false},
+      {R"({"path":"/x.vtproj"})", false},
+      {R"({"filePath":42})", false},
+      {R"({"filePath":null})", false},
+      {R"(["/x.vtproj"])", false},
+      {"not json", false},
+  };
+  FakeApp app;
+  app.manage(catalogue());
+  for (const Case& c : cases) {
+    Call call = make_call("process_vtproj_file", c.arguments);
+    ASSERT_TRUE(app::dispatch_command(app, call.invocation));
+    app.tasks.back()();
+    EXPECT_EQ(call.answer->ok, c.accepted) << c.arguments << ": " << call.answer->text;
+    if (c.accepted) {
+      EXPECT_EQ(nlohmann::json::parse(call.answer->text)["status"], "error") << c.arguments;
+    } else {
+      EXPECT_NE(call.answer->text.find("filePath"), std::string::npos) << c.arguments;
+    }
+  }
 }
 
 }  // namespace

@@ -22,9 +22,6 @@ class FakeWindow final : public shell::Window {
 
 class FakeApp final : public shell::App {
  public:
-  std::variant<std::filesystem::path, std::string> resource_path(std::string_view relative) const override {
-    return std::filesystem::path("/resources") / relative;
-  }
   shell::Window* window(std::string_view label) override {
     for (auto& window : windows) {
       if (window.label() == label) return &window;

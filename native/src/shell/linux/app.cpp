@@ -4,7 +4,6 @@
 #include <iostream>
 
 #include "shell/linux/linux_app.h"
-#include "vtproj/executable_resource_locator.h"
 
 namespace shell {
 
@@ -92,11 +91,6 @@ void LinuxApp::fail_start_up(const std::string& report) {
   g_application_quit(G_APPLICATION(gtk_app_));
 }
 
-std::variant<std::filesystem::path, std::string> LinuxApp::resource_path(
-    std::string_view relative) const {
-  return vtproj::ExecutableResourceLocator().resolve(relative);
-}
-
 Window* LinuxApp::window(std::string_view label) {
   for (auto& window : windows_) {
     if (window->label() == label && window->gtk_window()) return window.get();
@@ -115,7 +109,6 @@ std::optional<std::string> LinuxApp::emit(std::string_view event, std::string_vi
            "\": use letters, digits, \"-\", \"/\", \":\" and \"_\"";
   }
   if (!is_json(payload_json)) return std::string("the event payload is not JSON");
-  notify_native_listeners(event, payload_json);
   for (auto& window : windows_) window->deliver(Delivery::Event, event, payload_json);
   return std::nullopt;
 }
@@ -135,13 +128,6 @@ void LinuxApp::menu_item_chosen(const std::string& id) {
 
 void LinuxApp::spawn(Task task) {
   g_thread_pool_push(pool_, new Task(std::move(task)), nullptr);
-}
-
-bool LinuxApp::has_plugin(Plugin plugin) const {
-  for (Plugin registered : builder_.plugins()) {
-    if (registered == plugin) return true;
-  }
-  return false;
 }
 
 std::string LinuxApp::page_origin() const {

@@ -62,22 +62,18 @@ class PageReply final : public Reply {
 
 void invoke_command(LinuxWindow& window, InvokeMessage& message, std::unique_ptr<Reply> reply) {
   LinuxApp& app = window.app();
-  Invocation invocation{message.command, std::move(message.arguments_json), window.label(),
-                        std::move(reply)};
+  Invocation invocation{message.command, std::move(message.arguments_json), std::move(reply)};
   const Dispatcher& dispatch = app.builder().dispatch();
   if (dispatch && dispatch(app, invocation)) return;
   if (invocation.reply) invocation.reply->reject("command " + message.command + " not found");
 }
 
 void handle_request(LinuxWindow& window, BridgeRequest& request, std::unique_ptr<Reply> reply) {
-  LinuxApp& app = window.app();
   if (auto* invoke = std::get_if<InvokeMessage>(&request)) {
     invoke_command(window, *invoke, std::move(reply));
   } else if (auto* dialog = std::get_if<OpenFileDialogMessage>(&request)) {
-    if (!app.has_plugin(Plugin::Dialogs)) return reply->reject("dialogs are not available to the page");
     show_open_file_dialog(window, dialog->options, std::move(reply));
   } else if (auto* reveal = std::get_if<RevealMessage>(&request)) {
-    if (!app.has_plugin(Plugin::Opener)) return reply->reject("revealing files is not available to the page");
     reveal_in_file_manager(reveal->paths, std::move(reply));
   }
 }

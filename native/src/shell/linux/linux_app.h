@@ -61,8 +61,6 @@ class LinuxApp final : public App {
   ~LinuxApp() override;
 
   // App
-  std::variant<std::filesystem::path, std::string> resource_path(
-      std::string_view relative) const override;
   Window* window(std::string_view label) override;
   void exit(int status) override;
   std::optional<std::string> emit(std::string_view event, std::string_view payload_json) override;
@@ -74,7 +72,6 @@ class LinuxApp final : public App {
 
   const Context& context() const { return context_; }
   const Builder& builder() const { return builder_; }
-  bool has_plugin(Plugin plugin) const;
   bool automation() const { return automation_; }
   WebKitWebContext* web_context() const { return web_context_; }
   GtkApplication* gtk_app() const { return gtk_app_; }

@@ -71,8 +71,7 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   }
   const guint modifiers = webkit_navigation_action_get_modifiers(action);
   const bool alt_held = (modifiers & (GDK_ALT_MASK | GDK_META_MASK | GDK_SUPER_MASK)) != 0;
-  if (!own && uri && window->app().has_plugin(Plugin::Opener) &&
-      webkit_navigation_action_is_user_gesture(action) && !alt_held &&
+  if (!own && uri && webkit_navigation_action_is_user_gesture(action) && !alt_held &&
       opened_as_new_window(action, type) && is_external_address(uri)) {
     open_with_system(uri);
   }
