@@ -33,16 +33,22 @@ add_custom_command(
   COMMENT "Compressing and embedding the page's files"
   VERBATIM)
 
-# The page side of the bridge, as a string in the program.
+# The two halves of the page bridge, as strings in the program.
 set(VTPROJ_BRIDGE_JS "${PROJECT_SOURCE_DIR}/src/shell/bridge.js")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VTPROJ_BRIDGE_JS}")
+set(VTPROJ_BRIDGE_WORLD_JS "${PROJECT_SOURCE_DIR}/src/shell/bridge_world.js")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VTPROJ_BRIDGE_JS}" "${VTPROJ_BRIDGE_WORLD_JS}")
 file(READ "${VTPROJ_BRIDGE_JS}" VTPROJ_BRIDGE_SCRIPT)
+file(READ "${VTPROJ_BRIDGE_WORLD_JS}" VTPROJ_BRIDGE_WORLD_SCRIPT)
 file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/bridge_script.cpp" CONTENT
-"// Generated from src/shell/bridge.js; do not edit.
+"// Generated from src/shell/bridge.js and src/shell/bridge_world.js; do not edit.
 #include \"shell/bridge_script.h\"
 
 std::string_view shell::bridge_script() {
   return R\"bridge_js(@VTPROJ_BRIDGE_SCRIPT@)bridge_js\";
+}
+
+std::string_view shell::bridge_world_script() {
+  return R\"bridge_js(@VTPROJ_BRIDGE_WORLD_SCRIPT@)bridge_js\";
 }
 " @ONLY)
 
@@ -53,7 +59,8 @@ add_library(vtproj_shell_common STATIC
   src/shell/accelerator.cpp
   src/shell/assets.cpp
   src/shell/bridge_protocol.cpp
-  src/shell/menu.cpp)
+  src/shell/menu.cpp
+  src/shell/page_session.cpp)
 target_include_directories(vtproj_shell_common PUBLIC src)
 target_link_libraries(vtproj_shell_common PUBLIC nlohmann_json::nlohmann_json PRIVATE PkgConfig::BROTLIDEC)
 

@@ -1,21 +1,35 @@
-// The page's side of the window shell, injected before any page script runs.
-// It gives the page window.appShell and nothing else; messages travel as JSON
-// text. Each page load announces itself once ("ready") and gets a token;
-// calls carry it, and deliveries for another token (an earlier load of the
-// page) are dropped.
+// The page's half of the window shell bridge, injected into the window's top
+// frame before any page script runs. It gives the page window.appShell and
+// nothing else. It cannot reach the shell itself: the shell's half
+// (bridge_world.js, in a script world of its own) hands it a private
+// MessagePort once, and every call and delivery goes through that port.
 (() => {
   "use strict";
   if (window.appShell) return;
-  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.bridge;
-  if (!channel) return;
 
-  const post = (message) => channel.postMessage(JSON.stringify(message));
-  let token = null;
-  const ready = post({ kind: "ready" }).then((answer) => {
-    token = answer;
-    return answer;
+  let takePort;
+  const portReady = new Promise((resolve) => {
+    takePort = resolve;
   });
-  const call = (kind, fields) => ready.then((current) => post({ ...fields, kind, token: current }));
+  // The shell's half posts the port to this window first thing; the page's
+  // own listeners never see that message.
+  const onHandover = (event) => {
+    if (event.source !== window || !event.data || event.data.appShellPort !== true || event.ports.length !== 1) return;
+    event.stopImmediatePropagation();
+    window.removeEventListener("message", onHandover, true);
+    takePort(event.ports[0]);
+  };
+  window.addEventListener("message", onHandover, true);
+
+  let lastId = 0;
+  const waiting = new Map();
+  const call = (kind, fields) =>
+    new Promise((resolve, reject) => {
+      const text = JSON.stringify({ ...fields, kind });
+      const id = ++lastId;
+      waiting.set(id, { resolve, reject });
+      portReady.then((port) => port.postMessage({ id, text }));
+    });
 
   const eventListeners = new Map();
   const dragListeners = new Set();
@@ -31,8 +45,7 @@
     });
   };
 
-  const receive = (from, kind, name, payloadText) => {
-    if (token === null || from !== token) return;
+  const deliver = ({ kind, name, payloadText }) => {
     const set = kind === "event" ? eventListeners.get(name) : kind === "drag-drop" ? dragListeners : undefined;
     if (!set || set.size === 0) return;
     let payload;
@@ -50,7 +63,17 @@
       }
     }
   };
-  Object.defineProperty(window, "__appShellReceive", { value: receive });
+
+  portReady.then((port) => {
+    port.onmessage = ({ data }) => {
+      if (data.delivery) return deliver(data.delivery);
+      const answer = waiting.get(data.id);
+      if (!answer) return;
+      waiting.delete(data.id);
+      if (data.ok) answer.resolve(data.reply);
+      else answer.reject(new Error(data.error));
+    };
+  });
 
   const appShell = Object.freeze({
     invoke(command, args) {

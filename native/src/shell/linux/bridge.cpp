@@ -1,4 +1,7 @@
 // Page messages arriving on the "bridge" channel, and the replies to them.
+// The channel exists only in the shell's own script world of the window's
+// top frame (see bridge_world.js), so no child frame and no page script can
+// post to it; the page reaches it through that world's script.
 #include "shell/linux/linux_app.h"
 
 namespace shell::linux_backend {
@@ -23,7 +26,7 @@ JSCContext* reply_values_context() {
 // page has been replaced since.
 gboolean answer_page(gpointer data) {
   std::unique_ptr<PendingAnswer> answer(static_cast<PendingAnswer*>(data));
-  if (answer->window->web_view() && answer->window->page_token() == answer->token) {
+  if (answer->window->web_view() && answer->window->page_session().accepts(answer->token)) {
     if (answer->ok) {
       JSCValue* value = jsc_value_new_string(reply_values_context(), answer->text.c_str());
       webkit_script_message_reply_return_value(answer->reply, value);
@@ -98,12 +101,14 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   auto& message = std::get<BridgeMessage>(parsed);
 
   if (std::holds_alternative<ReadyMessage>(message.request)) {
-    JSCValue* token = jsc_value_new_string(reply_values_context(), window.start_page_session().c_str());
-    webkit_script_message_reply_return_value(reply, token);
-    g_object_unref(token);
+    const std::optional<std::string> token = window.page_session().start();
+    if (!token) return refuse("this page has announced itself already");
+    JSCValue* value = jsc_value_new_string(reply_values_context(), token->c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
     return TRUE;
   }
-  if (message.token.empty() || message.token != window.page_token()) {
+  if (!window.page_session().accepts(message.token)) {
     return refuse("the page that made this call has been replaced");
   }
   handle_request(window, message.request, std::make_unique<PageReply>(window, message.token, reply));
@@ -115,7 +120,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 void connect_bridge(LinuxWindow& window, WebKitUserContentManager* content) {
   g_signal_connect(content, "script-message-with-reply-received::bridge", G_CALLBACK(on_message),
                    &window);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel, nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel, kBridgeWorld);
 }
 
 }  // namespace shell::linux_backend

@@ -11,9 +11,14 @@
 #include <vector>
 
 #include "shell/bridge_protocol.h"
+#include "shell/page_session.h"
 #include "shell/shell.h"
 
 namespace shell::linux_backend {
+
+// The script world of the shell's half of the bridge (bridge_world.js): the
+// only world in which the "bridge" message channel exists.
+inline constexpr const char* kBridgeWorld = "app-shell";
 
 class LinuxApp;
 
@@ -34,10 +39,8 @@ class LinuxWindow final : public Window {
   GtkWindow* gtk_window() const { return window_; }   // null once destroyed
   WebKitWebView* web_view() const { return view_; }   // null once destroyed
 
-  // The token of the page load that announced itself; empty before that.
-  const std::string& page_token() const { return page_token_; }
-  const std::string& start_page_session();
-  void end_page_session() { page_token_.clear(); }
+  // The bridge session of the page load currently shown.
+  PageSession& page_session() { return page_session_; }
 
   // Calls the page's receiver, when a page has announced itself.
   void deliver(Delivery delivery, std::string_view name, std::string_view payload_json);
@@ -52,7 +55,7 @@ class LinuxWindow final : public Window {
   WebKitWebView* view_ = nullptr;
   GtkBox* content_ = nullptr;
   GtkWidget* menu_bar_ = nullptr;
-  std::string page_token_;
+  PageSession page_session_;
 };
 
 class LinuxApp final : public App {

@@ -100,13 +100,20 @@ WebKitWebView* create_web_view(LinuxWindow& window) {
   // Tests read the page's console on standard output.
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, app.automation());
 
+  // Both halves of the bridge go to the top frame only, before any page script.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const std::string script(bridge_script());
-  WebKitUserScript* user_script = webkit_user_script_new(
-      script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, user_script);
-  webkit_user_script_unref(user_script);
+  const std::string world_script(bridge_world_script());
+  WebKitUserScript* shell_half = webkit_user_script_new_for_world(
+      world_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
+  const std::string page_script(bridge_script());
+  WebKitUserScript* page_half = webkit_user_script_new(
+      page_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, shell_half);
+  webkit_user_content_manager_add_script(content, page_half);
+  webkit_user_script_unref(shell_half);
+  webkit_user_script_unref(page_half);
   connect_bridge(window, content);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(

@@ -1,23 +1,13 @@
 // A configured window: a GtkApplicationWindow holding the page's web view.
-#include <random>
-
 #include "shell/linux/linux_app.h"
 
 namespace shell::linux_backend {
 namespace {
 
-std::string random_token() {
-  static std::random_device device;
-  static const char kDigits[] = "0123456789abcdef";
-  std::string token;
-  for (int i = 0; i < 32; ++i) token += kDigits[device() % 16];
-  return token;
-}
-
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   // A new document replaces the page: it must announce itself before it gets
   // events, and answers still on their way to the old one are dropped.
-  if (event == WEBKIT_LOAD_COMMITTED) static_cast<LinuxWindow*>(data)->end_page_session();
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<LinuxWindow*>(data)->page_session().end();
 }
 
 // The page is the window's whole working area: a window that becomes active
@@ -87,16 +77,11 @@ void LinuxWindow::focus_page() {
   gtk_widget_grab_focus(view);
 }
 
-const std::string& LinuxWindow::start_page_session() {
-  page_token_ = random_token();
-  return page_token_;
-}
-
 void LinuxWindow::deliver(Delivery delivery, std::string_view name, std::string_view payload_json) {
-  if (!view_ || page_token_.empty()) return;
-  const std::string script = delivery_script(page_token_, delivery, name, payload_json);
+  if (!view_ || page_session_.token().empty()) return;
+  const std::string script = delivery_script(page_session_.token(), delivery, name, payload_json);
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+                                      kBridgeWorld, nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace shell::linux_backend
