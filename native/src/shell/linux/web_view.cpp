@@ -9,6 +9,16 @@ namespace {
 constexpr const char* kScheme = "app";
 constexpr const char* kHost = "localhost";
 
+// Sent with every page file. The page runs only the script and style sheet
+// served from its own origin: no inline script or style element, no eval, no
+// connections (fetch, XHR, WebSocket), no frames, workers, objects, forms or
+// <base>. The shell's bridge scripts are the browser's own and not subject
+// to it.
+constexpr const char* kContentSecurityPolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; font-src 'self'; "
+    "connect-src 'none'; frame-src 'none'; child-src 'none'; worker-src 'none'; object-src 'none'; "
+    "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+
 void finish_not_found(WebKitURISchemeRequest* request, const char* uri) {
   GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no page file at %s", uri);
   webkit_uri_scheme_request_finish_error(request, error);
@@ -40,6 +50,9 @@ void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_response_set_status(response, 200, "OK");
   const std::string mime(asset->mime_type);
   webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Security-Policy", kContentSecurityPolicy);
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
