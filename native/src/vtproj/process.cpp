@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <initializer_list>
 #include <new>
 #include <stdexcept>
 #include <system_error>
@@ -34,12 +33,6 @@ class FileDescriptor {
  private:
   int fd_;
 };
-
-std::string join(std::initializer_list<std::string_view> parts) {
-  std::string text;
-  for (const auto part : parts) text.append(part);
-  return text;
-}
 
 // Decompresses the file open on `fd` from where it stands and feeds every
 // piece to the conversion; returns its outcome for the text read.
