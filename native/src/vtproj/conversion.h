@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ namespace vtproj {
 
 inline constexpr std::uint32_t kConvertedVersion = 44;
 inline constexpr std::string_view kNewerMaskMarker = "KQ.ORVT KQMask2";
+// The decompression failure when the second reading of the input does not
+// give the text of the first.
+inline constexpr std::string_view kInputChangedDescription =
+    "the file changed while it was being read";
 
 // Whether a version read from a file is the one that is converted.
 bool is_convertible(const VersionResult& version);
@@ -59,9 +64,14 @@ class Conversion {
     ProcessResult result;
   };
 
-  // `input_can_be_read_again`: whether the driver can feed the text a second
-  // time; if not, everything before the version is held back, however long.
-  Conversion(const Messages& messages, CopyTarget& target, bool input_can_be_read_again);
+  // `input_can_be_read_again`: whether the driver can read the input again
+  // for a second pass. If not, `spill` (when given) takes the text once more
+  // of it came before the version than is held back, and the driver feeds
+  // the second pass from there; without a spill, everything before the
+  // version is held back in memory, however long.
+  Conversion(const Messages& messages, CopyTarget& target, bool input_can_be_read_again,
+             TextSink* spill = nullptr);
+  ~Conversion();
 
   const ResultTexts& texts() const { return texts_; }
 
@@ -73,22 +83,24 @@ class Conversion {
 
   // After ReadAgain: opens the copy for the second pass. Then feed() the
   // text from its start and finish() again. Returns the failure's result
-  // when the copy cannot be opened.
+  // when the copy cannot be opened. The second pass runs the same checks;
+  // unless it gives the same text (same checks' outcome, length and CRC-32),
+  // it ends as a decompression failure (kInputChangedDescription).
   std::optional<ProcessResult> start_second_pass();
 
  private:
-  bool may_convert() const;
+  struct TextChecks;
+
   void on_version_decided();
   void stop_copy();
   Outcome checked_outcome(std::string_view read_error, bool valid_text) const;
+  Outcome second_pass_outcome(std::string_view read_error);
 
   ResultTexts texts_;
   CopyTarget& target_;
-  bool second_pass_ = false;
 
-  Utf8Validator utf8_;
-  VersionReader version_;
-  StreamingSearch marker_{kNewerMaskMarker};
+  std::unique_ptr<TextChecks> first_;
+  std::unique_ptr<TextChecks> second_;  // during the second pass
   ConvertedCopy copy_;
   std::optional<ProcessResult> open_failure_;  // found early, reported in order
 };

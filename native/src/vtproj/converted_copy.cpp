@@ -11,9 +11,13 @@ void ConvertedCopy::feed(std::string& piece) {
   switch (state_) {
     case State::Holding:
       if (held_back_size_ + piece.size() > hold_limit_) {
+        state_ = State::ReadAgain;
+        if (spill_) {
+          for (const auto& held : held_back_) spill_->write(held);
+          spill_->write(piece);
+        }
         std::vector<std::string>().swap(held_back_);
         held_back_size_ = 0;
-        state_ = State::ReadAgain;
       } else {
         held_back_size_ += piece.size();
         held_back_.push_back(std::move(piece));
@@ -24,6 +28,8 @@ void ConvertedCopy::feed(std::string& piece) {
       write(piece);
       return;
     case State::ReadAgain:
+      if (spill_) spill_->write(piece);
+      return;
     case State::Off:
       return;
   }
@@ -31,6 +37,7 @@ void ConvertedCopy::feed(std::string& piece) {
 
 void ConvertedCopy::start(TextSink& sink, std::optional<VersionValueSpan> span) {
   sink_ = &sink;
+  spill_ = nullptr;
   span_ = span;
   const bool replay = state_ == State::Holding;
   state_ = State::Writing;
@@ -52,6 +59,7 @@ void ConvertedCopy::finish() {
 
 void ConvertedCopy::stop() {
   state_ = State::Off;
+  spill_ = nullptr;
   std::vector<std::string>().swap(held_back_);
   held_back_size_ = 0;
   sink_ = nullptr;

@@ -16,8 +16,10 @@
 // read from the first <Project> start tag, normally within the first few
 // KiB. Until then the text is kept, up to 8 MiB: far more than any real
 // project puts before that tag, and small enough to keep for any file. Past
-// it, a file that can be read again is read a second time from its start
-// for the copy instead (state ReadAgain), so memory stays bounded.
+// it (state ReadAgain), a file that can be read again is read a second time
+// from its start for the copy; an input that cannot (a pipe, a device) has
+// its text spilled, all of it, to an unnamed temporary file that the second
+// pass reads instead. Either way memory stays bounded.
 //
 // Two rewrites, stacked: VersionRewriter turns every Version="44" into
 // Version="43" (same length, so every byte keeps its offset), then the
@@ -51,11 +53,14 @@ class ConvertedCopy {
     Holding,    // the version is not known yet: pieces are kept
     Writing,    // the rewritten text goes to the sink
     ReadAgain,  // more text came before the version than is held back
+                // (and went to the spill, if there is one)
     Off,        // no copy is made
   };
 
-  // `hold_limit`: the most text held back before giving up for ReadAgain.
-  explicit ConvertedCopy(std::size_t hold_limit) : hold_limit_(hold_limit) {}
+  // `hold_limit`: the most text held back before ReadAgain. `spill`, when
+  // given, then takes the text held so far and every later piece.
+  ConvertedCopy(std::size_t hold_limit, TextSink* spill)
+      : hold_limit_(hold_limit), spill_(spill) {}
 
   State state() const { return state_; }
 
@@ -68,7 +73,7 @@ class ConvertedCopy {
   void start(TextSink& sink, std::optional<VersionValueSpan> span);
   // The text has ended: writes what the rewriter still holds.
   void finish();
-  // No copy will be made: drops what is held.
+  // No copy will be made: drops what is held and stops spilling.
   void stop();
 
  private:
@@ -76,6 +81,7 @@ class ConvertedCopy {
   void patch(std::string_view text);
 
   std::size_t hold_limit_;
+  TextSink* spill_;
   State state_ = State::Holding;
   std::vector<std::string> held_back_;
   std::size_t held_back_size_ = 0;

@@ -62,6 +62,22 @@ struct GzipReader::State {
 GzipReader::GzipReader(ByteSource& source) : state_(std::make_unique<State>(source)) {}
 GzipReader::~GzipReader() = default;
 
+// Whether the input goes on with another member: it does when its next two
+// bytes are the gzip magic. Anything else after a member is not read.
+bool GzipReader::next_member_follows() {
+  State& s = *state_;
+  std::uint8_t magic[2] = {};
+  std::size_t have = 0;
+  while (have < 2 && s.refill()) {
+    magic[have++] = s.input[s.pos++];
+    if (magic[0] != 0x1f) return false;
+  }
+  if (have < 2 || magic[1] != 0x8b) return false;
+  s.header = GzipHeaderParser();
+  s.header.feed(magic, 2);
+  return true;
+}
+
 GzipReader::Status GzipReader::read(std::string& out, std::size_t max_bytes) {
   State& s = *state_;
   auto fail = [&](std::string_view text) {
@@ -74,31 +90,27 @@ GzipReader::Status GzipReader::read(std::string& out, std::size_t max_bytes) {
     return s.os_error != 0 ? fail(describe_os_error(s.os_error)) : fail(kGzipUnexpectedEof);
   };
 
-  if (s.phase == State::Phase::Header) {
-    while (s.header.status() == GzipHeaderParser::Status::NeedMore) {
-      if (!s.refill()) {
-        if (s.os_error != 0) return fail_short();
-        s.header.end_of_input();
-        break;
-      }
-      s.pos += s.header.feed(s.input.data() + s.pos, s.len - s.pos);
-    }
-    if (s.header.status() == GzipHeaderParser::Status::Failed) return fail(s.header.error());
-    s.inflater->start_member();
-    s.phase = State::Phase::Body;
-  }
-  if (s.phase != State::Phase::Body) {
-    out.clear();
-    return s.phase == State::Phase::Done ? Status::End : Status::Failed;
-  }
-
   // `out` keeps its size between calls where it can, so a buffer handed in
   // again is not cleared and refilled with zeros first.
-  out.resize(max_bytes);
+  if (s.phase == State::Phase::Header || s.phase == State::Phase::Body) out.resize(max_bytes);
   auto* const buffer = reinterpret_cast<std::uint8_t*>(out.data());
   std::size_t produced = 0;
-  bool member_ended = false;
   while (produced < max_bytes) {
+    if (s.phase == State::Phase::Header) {
+      while (s.header.status() == GzipHeaderParser::Status::NeedMore) {
+        if (!s.refill()) {
+          if (s.os_error != 0) return fail_short();
+          s.header.end_of_input();
+          break;
+        }
+        s.pos += s.header.feed(s.input.data() + s.pos, s.len - s.pos);
+      }
+      if (s.header.status() == GzipHeaderParser::Status::Failed) return fail(s.header.error());
+      s.inflater->start_member();
+      s.phase = State::Phase::Body;
+    }
+    if (s.phase != State::Phase::Body) break;
+
     const bool have_input = s.refill();
     if (!have_input && s.os_error != 0) return fail_short();
     // Called even without new input: the inflater may still hold output.
@@ -109,8 +121,12 @@ GzipReader::Status GzipReader::read(std::string& out, std::size_t max_bytes) {
     if (step.status == MemberInflater::Status::Corrupt) return fail(kGzipCorruptDeflate);
     if (step.status == MemberInflater::Status::ChecksumMismatch) return fail(kGzipChecksumMismatch);
     if (step.status == MemberInflater::Status::MemberEnd) {
-      member_ended = true;
-      break;
+      // The trailer has been verified before the member's last bytes are
+      // handed over, so a bad checksum is never followed by success.
+      const bool more = next_member_follows();
+      if (!more && s.os_error != 0) return fail_short();
+      s.phase = more ? State::Phase::Header : State::Phase::Done;
+      continue;
     }
     if (!have_input && step.produced == 0) {
       if (produced == 0) return fail_short();
@@ -118,12 +134,8 @@ GzipReader::Status GzipReader::read(std::string& out, std::size_t max_bytes) {
     }
   }
   out.resize(produced);
-  if (!member_ended) return Status::Data;
-  // The trailer has been verified before the last bytes are handed over, so
-  // a bad checksum is never followed by success. Only the first member is
-  // read.
-  s.phase = State::Phase::Done;
-  return out.empty() ? Status::End : Status::Data;
+  if (produced > 0) return Status::Data;
+  return s.phase == State::Phase::Failed ? Status::Failed : Status::End;
 }
 
 }  // namespace vtproj

@@ -1,4 +1,4 @@
-// Streaming reader for the first member of a gzip file.
+// Streaming reader for a gzip file of one or more members.
 #pragma once
 
 #include <cstddef>
@@ -29,8 +29,10 @@ class FdSource : public ByteSource {
   int fd_;
 };
 
-// Decompresses the first gzip member of a source; whatever follows its trailer
-// is never read. Optional header fields are skipped (the header checksum is
+// Decompresses every member of a source, one after another, as one text (as
+// gzip does). After a member, input that does not start with the gzip magic
+// is ignored and not read further; a member that does start is read in full
+// and its faults are the file's. Optional header fields are skipped (the header checksum is
 // verified), and the trailer's CRC-32 and length are checked.
 class GzipReader {
  public:
@@ -50,6 +52,8 @@ class GzipReader {
 
  private:
   struct State;
+  bool next_member_follows();
+
   std::unique_ptr<State> state_;
   std::string error_;
 };

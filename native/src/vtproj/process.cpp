@@ -15,6 +15,7 @@
 #include "vtproj/os_error.h"
 #include "vtproj/project_path.h"
 #include "vtproj/result_texts.h"
+#include "vtproj/spill_file.h"
 
 namespace vtproj {
 
@@ -54,6 +55,29 @@ Conversion::Outcome feed_decompressed(int fd, const ConvertOptions& options,
   return conversion.finish(error);
 }
 
+// Feeds the text kept in a spill file, from its start, to the conversion.
+Conversion::Outcome feed_spilled(int fd, Conversion& conversion) {
+  std::string piece;
+  for (off_t offset = 0;;) {
+    piece.resize(DecompressedStream::kPieceSize);
+    const ssize_t got = ::pread(fd, piece.data(), piece.size(), offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return conversion.finish(describe_os_error(errno));
+    if (got == 0) return conversion.finish({});
+    piece.resize(static_cast<std::size_t>(got));
+    offset += got;
+    conversion.feed(piece);
+  }
+}
+
+// Whether the file open on `fd` is still the one `before` describes.
+bool same_file(int fd, const struct stat& before) {
+  struct stat now {};
+  return ::fstat(fd, &now) == 0 && now.st_dev == before.st_dev && now.st_ino == before.st_ino &&
+         now.st_size == before.st_size && now.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+         now.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+}
+
 // The desktop driver around the conversion's state machine: the file checks,
 // the input file and its decompression thread, and the copy as a file.
 ProcessResult convert_file(const std::string& path, const Messages& messages,
@@ -81,14 +105,28 @@ ProcessResult convert_file(const std::string& path, const Messages& messages,
   const mode_t permissions = known ? (opened.st_mode & 0666) : 0600;
 
   CopyFileTarget copy(path, texts, options, permissions);
-  Conversion conversion(messages, copy, rereadable);
+  // An input that cannot be read twice keeps its text, past what is held
+  // back, in a temporary file beside the copy.
+  const auto location = output_location_for(path);
+  SpillFile spill(location ? location->directory : std::string());
+  Conversion conversion(messages, copy, rereadable, &spill);
   Conversion::Outcome outcome = feed_decompressed(fd, options, conversion);
   if (outcome.kind == Conversion::Outcome::Kind::ReadAgain) {
-    // The version came too late to hold the text back: the file is read
-    // again from its start, this time straight into the copy.
+    // The version came too late to hold the text back: the text is read
+    // again from its start, this time straight into the copy, and must be
+    // the same text.
+    if (spill.error() != 0) return texts.failed_decompress(describe_os_error(spill.error()));
     if (auto failure = conversion.start_second_pass()) return *failure;
-    if (::lseek(fd, 0, SEEK_SET) < 0) return texts.failed_decompress(describe_os_error(errno));
-    outcome = feed_decompressed(fd, options, conversion);
+    if (options.between_passes) options.between_passes();
+    if (rereadable) {
+      if (::lseek(fd, 0, SEEK_SET) < 0) return texts.failed_decompress(describe_os_error(errno));
+      outcome = feed_decompressed(fd, options, conversion);
+      if (outcome.kind != Conversion::Outcome::Kind::Result && !same_file(fd, opened)) {
+        return texts.failed_decompress(kInputChangedDescription);
+      }
+    } else {
+      outcome = feed_spilled(spill.fd(), conversion);
+    }
   }
   switch (outcome.kind) {
     case Conversion::Outcome::Kind::Result:

@@ -25,6 +25,9 @@ struct ConvertOptions {
   // Writes the unpublished copy under a hidden temporary name even where
   // unnamed files are supported, as on file systems without them; for tests.
   bool hidden_temporary_output = false;
+  // Called when the text came too late to be held back, right before the
+  // input is read a second time; lets tests act in that window.
+  std::function<void()> between_passes;
 };
 
 // Converts `file_path`, writing "<stem>_fixed.vtproj" beside it. Never throws

@@ -105,20 +105,29 @@ INSTANTIATE_TEST_SUITE_P(
                  kGzipFieldTooLong},
         BadInput{"name_unterminated",
                  gzip_member("", GzipHeaderFields().with_name("x")).substr(0, 12),
-                 kGzipUnexpectedEof}),
+                 kGzipUnexpectedEof},
+        // A following member is part of the file, and so are its faults.
+        BadInput{"second_member_bad_crc", kGood + with_byte_changed(kGood, 8, 0x01),
+                 kGzipChecksumMismatch},
+        BadInput{"second_member_cut", kGood + kGood.substr(0, kGood.size() / 2),
+                 kGzipUnexpectedEof},
+        BadInput{"second_member_only_magic", kGood + "\x1f\x8b", kGzipUnexpectedEof},
+        BadInput{"second_member_wrong_method", kGood + std::string("\x1f\x8b\x07\0\0\0\0\0\0\x03", 10),
+                 kGzipInvalidHeader}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct GoodInput {
   const char* name;
   std::string bytes;
+  std::string text = kText;
 };
 
 class GzipReaderAccepts : public ::testing::TestWithParam<GoodInput> {};
 
-TEST_P(GzipReaderAccepts, ReturnsTheFirstMembersText) {
+TEST_P(GzipReaderAccepts, ReturnsTheText) {
   const ReadOutcome outcome = read_all(GetParam().bytes);
   EXPECT_EQ(outcome.error, "");
-  EXPECT_EQ(outcome.text, kText);
+  EXPECT_EQ(outcome.text, GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -134,7 +143,20 @@ INSTANTIATE_TEST_SUITE_P(
         GoodInput{"longest_name",
                   gzip_member(kText, GzipHeaderFields().with_name(std::string(65535, 'n')))},
         GoodInput{"trailing_garbage", kGood + "garbage that is never read"},
-        GoodInput{"second_member_ignored", kGood + gzip_member("other text")}),
+        GoodInput{"trailing_lone_magic_byte", kGood + "\x1f"},
+        GoodInput{"trailing_zeros", kGood + std::string(100, '\0')},
+        // Members follow each other as one text, as `cat a.gz b.gz` makes them.
+        GoodInput{"two_members", kGood + gzip_member("<tail/>"), kText + "<tail/>"},
+        GoodInput{"empty_members_between",
+                  gzip_member("") + kGood + gzip_member("") + gzip_member("!") + "junk",
+                  kText + "!"},
+        GoodInput{"member_cut_into_many", [] {
+                    std::string bytes;
+                    for (std::size_t at = 0; at < kText.size(); at += 999) {
+                      bytes += gzip_member(kText.substr(at, 999));
+                    }
+                    return bytes;
+                  }()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GzipReader, EmptyTextEndsWithoutData) {

@@ -1,0 +1,141 @@
+// Inputs read in several members, read twice, or that cannot be read twice.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "vtproj/conversion.h"
+#include "vtproj/conversion_fixture.h"
+#include "vtproj/xml_version.h"
+
+namespace vtproj {
+namespace {
+
+using testing::ConversionTest;
+using testing::gunzip;
+using testing::gzip_member;
+
+// More text before the project tag than is held back, so the copy needs a
+// second reading of the text.
+std::string late_project(char filler = '-') {
+  return "<!--" + std::string(9'000'000, filler) + "-->" +
+         "<Project Version=\"44\"><a Version=\"44\"/></Project>";
+}
+
+// A member whose compressed size depends only on the text's length.
+std::string stored_member(const std::string& text) {
+  std::string out = gzip_member("");
+  out.resize(10);
+  out += testing::raw_deflate(text, 0);
+  testing::append_le32(out, testing::crc_of(text));
+  testing::append_le32(out, static_cast<std::uint32_t>(text.size()));
+  return out;
+}
+
+TEST_F(ConversionTest, EveryMemberIsPartOfTheCopy) {
+  const std::string head = "<Project Version=\"44\">" + std::string(300'000, ' ');
+  const std::string tail = "<a Version=\"44\"/></Project>";
+  write("x.vtproj", gzip_member(head) + gzip_member(tail) + "trailing bytes, not a member");
+  ASSERT_EQ(convert("x.vtproj").status, ProcessStatus::Fixed);
+  EXPECT_EQ(gunzip(read("x_fixed.vtproj")), replace_version_in_xml(head + tail));
+
+  // The marker in a later member blocks the conversion.
+  write("m.vtproj", gzip_member(head) + gzip_member("KQ.ORVT KQMask2" + tail));
+  EXPECT_EQ(convert("m.vtproj").message, errors().contains_mask2);
+}
+
+// The file is changed after its first reading, before the second.
+struct Change {
+  const char* name;
+  std::function<void(const ConversionTest&, const std::string& path)> apply;
+};
+
+class ChangedBetweenReadings : public ConversionTest,
+                               public ::testing::WithParamInterface<Change> {};
+
+TEST_P(ChangedBetweenReadings, NothingIsPublished) {
+  write("x.vtproj", stored_member(late_project()));
+  ConvertOptions options;
+  options.between_passes = [&] { GetParam().apply(*this, path("x.vtproj")); };
+  EXPECT_EQ(convert("x.vtproj", options).message, failed_decompress(kInputChangedDescription));
+  EXPECT_EQ(entries(), std::set<std::string>{"x.vtproj"});
+}
+
+// Rewrites the file in place with `bytes`, then puts its times back.
+void rewrite_keeping_times(const std::string& path, const std::string& bytes) {
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChangedBetweenReadings,
+    ::testing::Values(
+        Change{"marker_added",
+               [](auto& t, auto&) {
+                 t.write("x.vtproj", gzip_member(late_project() + "KQ.ORVT KQMask2"));
+               }},
+        // Same size and times: only the text itself shows the change.
+        Change{"same_size_and_time",
+               [](auto&, auto& path) { rewrite_keeping_times(path, stored_member(late_project('+'))); }},
+        Change{"same_text_touched",
+               [](auto&, auto& path) {
+                 const struct timespec times[2] = {{1, 0}, {1, 0}};
+                 ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+               }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A named pipe cannot be read twice: its text past what is held back is kept
+// in a temporary file that leaves nothing behind.
+TEST_F(ConversionTest, PipeWithLateVersionGivesTheCompleteCopy) {
+  ASSERT_EQ(::mkfifo(path("p.vtproj").c_str(), 0600), 0);
+  const std::string text = late_project();
+  std::thread writer([&] {
+    std::ofstream(path("p.vtproj"), std::ios::binary) << gzip_member(text);
+  });
+  const ProcessResult result = convert("p.vtproj");
+  writer.join();
+  ASSERT_EQ(result.status, ProcessStatus::Fixed) << result.message;
+  EXPECT_EQ(gunzip(read("p_fixed.vtproj")), replace_version_in_xml(text));
+  EXPECT_EQ(entries(), (std::set<std::string>{"p.vtproj", "p_fixed.vtproj"}));
+}
+
+// Memory stays flat for a pipe whose version comes after far more text than
+// the process may hold: the command line runs under an address-space limit.
+TEST_F(ConversionTest, PipeWithLateVersionConvertsUnderAMemoryLimit) {
+  constexpr std::size_t kChunk = 1 << 20;
+  constexpr int kChunks = 384;  // text well past the limit below
+  const std::string filler = gzip_member(std::string(kChunk, '-'));
+  const std::string tail = "--><Project Version=\"44\"></Project>";
+  ASSERT_EQ(::mkfifo(path("p.vtproj").c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::ofstream out(path("p.vtproj"), std::ios::binary);
+    out << gzip_member("<!--");
+    for (int i = 0; i < kChunks; ++i) out << filler;
+    out << gzip_member(tail);
+  });
+  const std::string command = "prlimit --as=" + std::to_string(256 << 20) + " -- " +
+                              VTPROJ_CLI_PATH + " --json --threads 1 " + path("p.vtproj");
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    out.append(buffer, got);
+  }
+  const int status = ::pclose(pipe);
+  writer.join();
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("\"status\":\"fixed\""), std::string::npos) << out;
+  const std::string copy = gunzip(read("p_fixed.vtproj"));
+  EXPECT_EQ(copy.size(), 4 + kChunk * kChunks + tail.size());
+  EXPECT_TRUE(copy.ends_with("--><Project Version=\"43\"></Project>"));
+}
+
+}  // namespace
+}  // namespace vtproj
