@@ -7,4 +7,5 @@ cmake -S native -B build/zlib-inflate -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   -DVTPROJ_WITH_ISAL=OFF -DVTPROJ_BUILD_APP=OFF >/dev/null
 ninja -C build/zlib-inflate -j2 vtproj_tests
 cd build/zlib-inflate
-ctest --output-on-failure --timeout 600 -j1
+# Only the engine's tests are built here; the placeholders of the others are skipped.
+ctest --output-on-failure --timeout 600 -j1 -E "_NOT_BUILT$"
