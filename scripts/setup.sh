@@ -13,6 +13,8 @@ packages=(
   nodejs npm
   # real-window tests
   xvfb xauth xdotool webkit2gtk-driver dbus python3-dbus python3-gi openbox x11-utils imagemagick
+  # the Debian package and its checks
+  dpkg-dev file lintian desktop-file-utils appstream shared-mime-info libglib2.0-bin
   # benchmark
   pigz libdeflate-tools hyperfine time
   # browser edition: WebAssembly compiler (its optimizer needs node-acorn),

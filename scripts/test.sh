@@ -2,7 +2,8 @@
 # Sets up, builds and runs every test: the page's unit tests (Vitest), the
 # browser edition's tests in headless Chromium, then the native unit tests,
 # command-line tests and real-window tests (CTest; the window tests run under
-# Xvfb), then the engine's tests once more on zlib's inflater.
+# Xvfb), then the engine's tests once more on zlib's inflater, and the Debian
+# package's checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
@@ -10,3 +11,4 @@ scripts/build.sh
 scripts/test-web.sh
 (cd build/release && ctest --output-on-failure --timeout 600 -j1)
 scripts/test-zlib-inflate.sh
+scripts/test-package.sh

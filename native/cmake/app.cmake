@@ -75,6 +75,7 @@ target_link_libraries(vtproj_shell
 file(GLOB VTPROJ_APP_LIB_SOURCES CONFIGURE_DEPENDS src/lib/*.cpp)
 add_library(vtproj_app_lib STATIC ${VTPROJ_APP_LIB_SOURCES})
 target_link_libraries(vtproj_app_lib PUBLIC vtproj_shell_common vtproj_core)
+target_compile_definitions(vtproj_app_lib PUBLIC VTPROJ_APP_ID="${VTPROJ_APP_ID}")
 if(VTPROJ_DEV_SERVER)
   target_compile_definitions(vtproj_app_lib PRIVATE VTPROJ_DEV_SERVER_URL="http://localhost:1420/")
 endif()
@@ -84,15 +85,6 @@ add_executable(vtproj_app src/main.cpp "${VTPROJ_PAGE_ASSETS_SOURCE}")
 set_target_properties(vtproj_app PROPERTIES OUTPUT_NAME ${VTPROJ_APP_NAME})
 target_link_libraries(vtproj_app PRIVATE vtproj_app_lib vtproj_shell)
 
-# --- Installation: program, desktop entry, icons ----------------------------
+# --- Installation: program and its desktop integration ----------------------
 install(TARGETS vtproj_app RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES resources/${VTPROJ_APP_NAME}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-foreach(size 32 64 128)
-  install(FILES icons/${size}x${size}.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-          RENAME ${VTPROJ_APP_NAME}.png)
-endforeach()
-install(FILES icons/128x128@2x.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
-        RENAME ${VTPROJ_APP_NAME}.png)
-install(FILES icons/icon.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/512x512/apps
-        RENAME ${VTPROJ_APP_NAME}.png)
+include(cmake/desktop.cmake)

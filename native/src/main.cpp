@@ -1,3 +1,3 @@
 #include "lib/run.h"
 
-int main() { app::run(); }
+int main(int argc, char** argv) { app::run(argc, argv); }

@@ -7,7 +7,7 @@ namespace app {
 shell::Context build_app_context() {
   shell::Context context;
   context.identity = {std::string(kProductName), VTPROJ_VERSION, std::string(kIdentifier),
-                      "vantreel-project-downgrade-tool"};
+                      std::string(kIdentifier)};
   context.windows.push_back(shell::WindowConfig{
       .label = std::string(kMainWindow),
       .title = std::string(kProductName),

@@ -8,7 +8,9 @@
 namespace app {
 
 inline constexpr std::string_view kProductName = "Vantreel 25.6.0 Project Downgrade Tool";
-inline constexpr std::string_view kIdentifier = "com.vantreel-tools.vantreel-project-downgrade-tool";
+// The application ID (set by the build): the bus name, and the name of the
+// desktop entry, the icon and the metadata.
+inline constexpr std::string_view kIdentifier = VTPROJ_APP_ID;
 inline constexpr std::string_view kMainWindow = "main";
 
 shell::Context build_app_context();

@@ -3,6 +3,7 @@
 
 namespace app {
 
-[[noreturn]] void run();
+// `argc`/`argv` as main() got them: files to open and the shell's options.
+[[noreturn]] void run(int argc, char** argv);
 
 }  // namespace app

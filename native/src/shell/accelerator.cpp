@@ -75,4 +75,22 @@ std::optional<std::string> to_gtk_accelerator(std::string_view portable) {
   return result;
 }
 
+std::optional<std::vector<std::string>> to_gtk_accelerators(std::string_view portable) {
+  auto translated = to_gtk_accelerator(portable);
+  if (!translated) return std::nullopt;
+  std::vector<std::string> all{*translated};
+  bool command = false;
+  const std::vector<std::string_view> parts = split_on_plus(portable);
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    const std::string name = lower(parts[i]);
+    if (name == "cmd" || name == "command") command = true;
+  }
+  const std::size_t super = translated->find("<Super>");
+  if (command && translated->find("<Control>") == std::string::npos &&
+      translated->find("<Primary>") == std::string::npos) {
+    all.push_back(std::string(*translated).replace(super, 7, "<Control>"));
+  }
+  return all;
+}
+
 }  // namespace shell

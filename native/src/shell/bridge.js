@@ -45,7 +45,33 @@
     });
   };
 
+  const dispatch = (set, payload) => {
+    for (const entry of [...set]) {
+      try {
+        entry.handler(payload);
+      } catch (error) {
+        console.error(error);
+      }
+    }
+  };
+
+  // Files handed to the program (its command line, "Open With", a second
+  // launch) wait in the shell until the page listens for drops, and then
+  // reach it as one drop.
+  const takeOpenedFiles = () =>
+    call("takeOpenedFiles", {}).then(
+      (reply) => {
+        const drop = JSON.parse(reply);
+        if (drop && dragListeners.size > 0) dispatch(dragListeners, drop);
+      },
+      (error) => console.error("appShell: opened files not taken:", error),
+    );
+
   const deliver = ({ kind, name, payloadText }) => {
+    if (kind === "opened-files") {
+      if (dragListeners.size > 0) takeOpenedFiles();
+      return;
+    }
     const set = kind === "event" ? eventListeners.get(name) : kind === "drag-drop" ? dragListeners : undefined;
     if (!set || set.size === 0) return;
     let payload;
@@ -55,13 +81,7 @@
       console.error("appShell: undecodable payload for", name, error);
       return;
     }
-    for (const entry of [...set]) {
-      try {
-        entry.handler(payload);
-      } catch (error) {
-        console.error(error);
-      }
-    }
+    dispatch(set, payload);
   };
 
   portReady.then((port) => {
@@ -87,7 +107,9 @@
       return subscribe(eventListeners.get(name), handler);
     },
     onDragDrop(handler) {
-      return subscribe(dragListeners, handler);
+      const subscribed = subscribe(dragListeners, handler);
+      if (typeof handler === "function") takeOpenedFiles();
+      return subscribed;
     },
     openFileDialog(options) {
       return call("openFileDialog", { options: options === undefined ? {} : options })

@@ -60,6 +60,7 @@ std::variant<BridgeRequest, std::string> parse_request(const std::string& kind, 
     if (auto* problem = std::get_if<std::string>(&paths)) return *problem;
     return RevealMessage{std::get<std::vector<std::string>>(paths)};
   }
+  if (kind == "takeOpenedFiles") return TakeOpenedFilesMessage{};
   return "unknown bridge request \"" + kind + "\"";
 }
 
@@ -94,7 +95,9 @@ bool is_json(std::string_view text) { return json::accept(text); }
 
 std::string delivery_script(std::string_view token, Delivery delivery, std::string_view name,
                             std::string_view payload_json) {
-  const char* kind = delivery == Delivery::Event ? "event" : "drag-drop";
+  const char* kind = delivery == Delivery::Event      ? "event"
+                     : delivery == Delivery::DragDrop ? "drag-drop"
+                                                      : "opened-files";
   return "window.__appShellReceive&&window.__appShellReceive(" + encode(std::string(token)) +
          "," + encode(kind) + "," + encode(std::string(name)) + "," +
          encode(std::string(payload_json)) + ");";
@@ -108,6 +111,11 @@ std::string drag_drop_payload(std::string_view type,
   if (paths) payload["paths"] = *paths;
   payload["position"] = {{"x", position.x}, {"y", position.y}};
   return encode(payload);
+}
+
+std::string opened_files_payload(const std::vector<std::string>& paths) {
+  if (paths.empty()) return "null";
+  return drag_drop_payload("drop", paths, DropPosition{});
 }
 
 std::string dialog_result_json(const std::optional<std::vector<std::string>>& paths,

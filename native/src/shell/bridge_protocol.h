@@ -33,8 +33,11 @@ struct OpenFileDialogMessage {
 struct RevealMessage {
   std::vector<std::string> paths;
 };
+// The page takes the files handed to the program, once it listens for drops.
+struct TakeOpenedFilesMessage {};
 
-using BridgeRequest = std::variant<ReadyMessage, InvokeMessage, OpenFileDialogMessage, RevealMessage>;
+using BridgeRequest = std::variant<ReadyMessage, InvokeMessage, OpenFileDialogMessage, RevealMessage,
+                                   TakeOpenedFilesMessage>;
 
 struct BridgeMessage {
   std::string token;  // empty for "ready", which asks for one
@@ -49,9 +52,9 @@ bool is_valid_event_name(std::string_view name);
 
 bool is_json(std::string_view text);
 
-// What the page's receiver gets: "event" (name, payload) or "drag-drop"
-// (payload only).
-enum class Delivery { Event, DragDrop };
+// What the page's receiver gets: "event" (name, payload), "drag-drop"
+// (payload only) or "opened-files" (a notice that files wait to be taken).
+enum class Delivery { Event, DragDrop, OpenedFiles };
 
 // A script calling the page's receiver; every string in it is JSON-encoded.
 std::string delivery_script(std::string_view token, Delivery delivery, std::string_view name,
@@ -66,6 +69,10 @@ struct DropPosition {
 std::string drag_drop_payload(std::string_view type,
                               const std::optional<std::vector<std::string>>& paths,
                               DropPosition position);
+
+// Files handed to the program, as the page takes them: a "drop" of those
+// paths, or null when none wait.
+std::string opened_files_payload(const std::vector<std::string>& paths);
 
 // null when cancelled; a list, or with single selection the one path.
 std::string dialog_result_json(const std::optional<std::vector<std::string>>& paths,

@@ -137,20 +137,30 @@ class Builder {
     dispatcher_ = std::move(dispatcher);
     return *this;
   }
+  // The process's command line (argv[0] first): the files to open and the
+  // shell's own options.
+  Builder& arguments(int argc, char** argv) {
+    arguments_.assign(argv, argv + argc);
+    return *this;
+  }
 
   // Builds the application from `context` and runs its event loop on the
   // calling (main) thread. Returns the exit status: the one given to exit(),
   // 0 when the last window closed, 101 after a fatal start-up failure, which
-  // it reports on standard error.
+  // it reports on standard error. When the program already runs, the files
+  // on the command line go to its window and this returns 0 at once;
+  // --help and --version are answered without a window.
   int run(Context context);
 
   const SetupHook& setup_hook() const { return setup_; }
   const Dispatcher& dispatch() const { return dispatcher_; }
+  const std::vector<std::string>& arguments() const { return arguments_; }
 
  private:
   Builder() = default;
   SetupHook setup_;
   Dispatcher dispatcher_;
+  std::vector<std::string> arguments_;
 };
 
 inline constexpr int kFatalExitStatus = 101;

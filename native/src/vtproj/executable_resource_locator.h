@@ -6,9 +6,10 @@
 namespace vtproj {
 
 // In the build tree the resources sit beside the executable
-// (<dir>/resources/...); an installed executable in <prefix>/bin finds them in
-// <prefix>/share/vantreel-project-downgrade-tool. Only the path is built; the
-// file is not looked at.
+// (<dir>/resources/...); an installed executable in <prefix>/<bindir> finds
+// them in <prefix>/<datadir>/vantreel-project-downgrade-tool (the folders the
+// build was configured with). Only the path is built; the file is not looked
+// at.
 class ExecutableResourceLocator : public ResourceLocator {
  public:
   std::variant<std::filesystem::path, std::string> resolve(

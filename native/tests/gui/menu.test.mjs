@@ -57,6 +57,7 @@ describe("ending the program", () => {
     { name: "Quit chosen in the menu", act: (window) => chooseMenuItem(window, menu.application, menu.quit) },
     { name: "Ctrl+Q", act: (window) => pressKeys(window, "ctrl+q") },
     { name: "Close Window chosen in the menu", act: (window) => chooseMenuItem(window, menu.file, menu.closeWindow) },
+    { name: "Ctrl+W", act: (window) => pressKeys(window, "ctrl+w") },
     { name: "Super+W", act: (window) => pressKeys(window, "super+w") },
   ];
   for (const { name, act } of endings) {

@@ -31,6 +31,8 @@ import {
   readCatalogue,
   saveScreenshot,
   textOf,
+  toasts as toastsOf,
+  waitForToast as waitForToastIn,
   whenPainted,
 } from "./support/page.mjs";
 
@@ -43,12 +45,6 @@ const fill = (template, values) =>
 // Long enough for the drop zone's 0.3 s transition and a notification's entry.
 const settle = () => sleep(500);
 
-const toastsScript = `return Array.from(document.querySelectorAll("[data-testid='toast']")).map((toast) => ({
-  variant: toast.dataset.variant,
-  text: toast.querySelector("[data-testid='toast-text']").textContent,
-  action: toast.querySelector("[data-testid='toast-action']")?.textContent ?? null,
-}));`;
-
 describe("the page in the real window", () => {
   let finish;
   let session;
@@ -58,7 +54,8 @@ describe("the page in the real window", () => {
   });
   after(() => finish?.());
 
-  const toasts = () => session.execute(toastsScript);
+  const toasts = () => toastsOf(session);
+  const waitForToast = (predicate) => waitForToastIn(session, predicate);
 
   // Saves the window as the state's picture once the page has painted and its
   // transitions have ended. While a conversion keeps the processors busy the
@@ -67,15 +64,6 @@ describe("the page in the real window", () => {
     await whenPainted(session);
     await settle();
     await saveScreenshot(window, name);
-  }
-
-  async function waitForToast(predicate) {
-    for (let i = 0; i < 400; i++) {
-      const found = (await toasts()).find(predicate);
-      if (found) return found;
-      await sleep(50);
-    }
-    throw new Error(`no such notification among ${JSON.stringify(await toasts())}`);
   }
 
   test("the idle view shows the catalogue's texts", async () => {

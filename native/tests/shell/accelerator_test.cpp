@@ -37,4 +37,22 @@ TEST(Accelerator, TranslatesPortableFormToGtkSyntax) {
   }
 }
 
+TEST(Accelerator, CommandKeyAlsoAnswersToControl) {
+  struct Case {
+    const char* portable;
+    std::vector<std::string> gtk;
+  };
+  const Case cases[] = {
+      {"Cmd+W", {"<Super>w", "<Control>w"}},
+      {"Command+Shift+N", {"<Super><Shift>n", "<Control><Shift>n"}},
+      {"CmdOrCtrl+Q", {"<Primary>q"}},
+      {"Super+W", {"<Super>w"}},
+      {"Cmd+Ctrl+F", {"<Super><Control>f"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shell::to_gtk_accelerators(c.portable), c.gtk) << c.portable;
+  }
+  EXPECT_FALSE(shell::to_gtk_accelerators("Cmd+").has_value());
+}
+
 }  // namespace

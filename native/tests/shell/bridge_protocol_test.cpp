@@ -33,6 +33,17 @@ TEST(BridgeProtocol, ReadsEachKindOfRequest) {
 
   auto ready = shell::parse_bridge_message(R"({"kind":"ready"})");
   EXPECT_TRUE(std::holds_alternative<shell::ReadyMessage>(std::get<BridgeMessage>(ready).request));
+
+  auto take = shell::parse_bridge_message(R"({"kind":"takeOpenedFiles","token":"t"})");
+  EXPECT_TRUE(std::holds_alternative<shell::TakeOpenedFilesMessage>(std::get<BridgeMessage>(take).request));
+}
+
+// Files handed to the program reach the page as one drop of their paths.
+TEST(BridgeProtocol, OpenedFilesArriveAsADropOrNothing) {
+  EXPECT_EQ(shell::opened_files_payload({}), "null");
+  const auto drop = nlohmann::json::parse(shell::opened_files_payload({"/a/x.vtproj", "/b \"y\".vtproj"}));
+  EXPECT_EQ(drop["type"], "drop");
+  EXPECT_EQ(drop["paths"], (nlohmann::json{"/a/x.vtproj", "/b \"y\".vtproj"}));
 }
 
 TEST(BridgeProtocol, RefusesMalformedMessagesWithAText) {

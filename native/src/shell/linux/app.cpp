@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
+#include <utility>
 
 #include "shell/linux/linux_app.h"
 
@@ -25,7 +27,7 @@ void run_task(gpointer data, gpointer) {
 }  // namespace
 
 LinuxApp::LinuxApp(const Builder& builder, Context context)
-    : builder_(builder), context_(std::move(context)), automation_(automation_requested()) {}
+    : builder_(builder), context_(std::move(context)) {}
 
 LinuxApp::~LinuxApp() {
   if (pool_) g_thread_pool_free(pool_, FALSE, FALSE);
@@ -45,10 +47,20 @@ int LinuxApp::run() {
     return kFatalExitStatus;
   }
 
-  gtk_app_ = gtk_application_new(context_.identity.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
+  // The application ID names the program on the session bus: a second launch
+  // finds the running program there and hands it its files.
+  gtk_app_ = gtk_application_new(context_.identity.identifier.c_str(), G_APPLICATION_HANDLES_OPEN);
   g_set_application_name(context_.identity.product_name.c_str());
+  add_command_line_options(G_APPLICATION(gtk_app_), context_.identity);
+  g_signal_connect(gtk_app_, "handle-local-options", G_CALLBACK(on_local_options), this);
   g_signal_connect(gtk_app_, "activate", G_CALLBACK(on_activate), this);
-  const int loop_status = g_application_run(G_APPLICATION(gtk_app_), 0, nullptr);
+  g_signal_connect(gtk_app_, "open", G_CALLBACK(on_open), this);
+
+  std::vector<char*> argv;
+  for (const std::string& argument : builder_.arguments()) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const int loop_status =
+      g_application_run(G_APPLICATION(gtk_app_), static_cast<int>(argv.size()) - 1, argv.data());
   if (fatal_report_) {
     std::cerr << *fatal_report_ << std::endl;
     return kFatalExitStatus;
@@ -56,12 +68,40 @@ int LinuxApp::run() {
   return exit_status_.value_or(loop_status);
 }
 
+gint LinuxApp::on_local_options(GApplication* gapp, GVariantDict* options, gpointer self) {
+  auto& app = *static_cast<LinuxApp*>(self);
+  if (g_variant_dict_contains(options, "version")) {
+    std::cout << app.context_.identity.product_name << " " << app.context_.identity.version << std::endl;
+    return 0;
+  }
+  // Tests start several driven copies at once; each keeps to itself.
+  app.automation_ = g_variant_dict_contains(options, "automation");
+  if (app.automation_) {
+    g_application_set_flags(gapp, static_cast<GApplicationFlags>(g_application_get_flags(gapp) |
+                                                                 G_APPLICATION_NON_UNIQUE));
+  }
+  return -1;  // go on: open the window, or hand the files to the running one
+}
+
 void LinuxApp::on_activate(GtkApplication*, gpointer self) {
-  static_cast<LinuxApp*>(self)->activate();
+  auto& app = *static_cast<LinuxApp*>(self);
+  app.activate();
+  app.present_windows();
+}
+
+void LinuxApp::on_open(GApplication*, GFile** files, gint count, const gchar*, gpointer self) {
+  auto& app = *static_cast<LinuxApp*>(self);
+  app.activate();
+  if (app.fatal_report_) return;
+  app.open_files(opened_paths(files, count));
+  app.present_windows();
 }
 
 void LinuxApp::activate() {
-  if (!windows_.empty()) return;  // a second activation opens nothing new
+  if (!windows_.empty() || fatal_report_) return;  // a second activation opens nothing new
+  // The windows' class (X11's WM_CLASS) is the application ID, which the
+  // desktop entry names. Set only now: --help shows the command's own name.
+  g_set_prgname(context_.identity.identifier.c_str());
   web_context_ = create_web_context(*this);
   if (automation_) enable_automation(*this);
 
@@ -81,6 +121,23 @@ void LinuxApp::activate() {
       return;
     }
   }
+}
+
+void LinuxApp::present_windows() {
+  for (auto& window : windows_) {
+    if (window->gtk_window()) gtk_window_present(window->gtk_window());
+  }
+}
+
+void LinuxApp::open_files(std::vector<std::string> paths) {
+  if (paths.empty()) return;
+  opened_files_.insert(opened_files_.end(), std::make_move_iterator(paths.begin()),
+                       std::make_move_iterator(paths.end()));
+  for (auto& window : windows_) window->deliver(Delivery::OpenedFiles, "", "null");
+}
+
+std::vector<std::string> LinuxApp::take_opened_files() {
+  return std::exchange(opened_files_, {});
 }
 
 void LinuxApp::fail_start_up(const std::string& report) {

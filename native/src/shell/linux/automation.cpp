@@ -1,8 +1,6 @@
-// Test-only: with "--automation" on the command line, a WebDriver session
-// (WebKitWebDriver) can drive the window's page. Off by default.
-#include <fstream>
-#include <iterator>
-
+// Test-only: with "--automation" on the command line (command_line.cpp), a
+// WebDriver session (WebKitWebDriver) can drive the window's page. Off by
+// default.
 #include "shell/linux/linux_app.h"
 
 namespace shell::linux_backend {
@@ -33,20 +31,6 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 }
 
 }  // namespace
-
-// main() takes no arguments here, so the switch is read from the process's
-// own command line.
-bool automation_requested() {
-  std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
-  const std::string all((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-  std::size_t start = all.find('\0');  // skip the program name
-  while (start != std::string::npos && start + 1 < all.size()) {
-    const std::size_t end = all.find('\0', start + 1);
-    if (all.compare(start + 1, end - start - 1, "--automation") == 0) return true;
-    start = end;
-  }
-  return false;
-}
 
 void enable_automation(LinuxApp& app) {
   webkit_web_context_set_automation_allowed(app.web_context(), TRUE);

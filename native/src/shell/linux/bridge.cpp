@@ -78,6 +78,8 @@ void handle_request(LinuxWindow& window, BridgeRequest& request, std::unique_ptr
     show_open_file_dialog(window, dialog->options, std::move(reply));
   } else if (auto* reveal = std::get_if<RevealMessage>(&request)) {
     reveal_in_file_manager(reveal->paths, std::move(reply));
+  } else if (std::holds_alternative<TakeOpenedFilesMessage>(request)) {
+    reply->resolve(opened_files_payload(app.take_opened_files()));
   }
 }
 

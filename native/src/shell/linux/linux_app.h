@@ -85,9 +85,17 @@ class LinuxApp final : public App {
 
   void menu_item_chosen(const std::string& id);
 
+  // Files handed to the program (command line, "Open With", a second launch)
+  // wait here until a page that takes drops asks for them.
+  void open_files(std::vector<std::string> paths);
+  std::vector<std::string> take_opened_files();
+
  private:
+  static gint on_local_options(GApplication* gapp, GVariantDict* options, gpointer self);
   static void on_activate(GtkApplication* gtk_app, gpointer self);
+  static void on_open(GApplication* gapp, GFile** files, gint count, const gchar* hint, gpointer self);
   void activate();
+  void present_windows();
   void fail_start_up(const std::string& report);
 
   Builder builder_;
@@ -101,6 +109,7 @@ class LinuxApp final : public App {
   MenuHandler menu_handler_;
   std::optional<int> exit_status_;
   std::optional<std::string> fatal_report_;
+  std::vector<std::string> opened_files_;
 };
 
 // web_view.cpp: the web context, the page scheme and the navigation policy.
@@ -130,8 +139,12 @@ std::optional<std::string> install_menu(LinuxApp& app, const MenuBar& menu,
                                         std::map<std::string, std::string>& actions,
                                         GMenuModel** model);
 
-// automation.cpp: the test-only "--automation" switch.
-bool automation_requested();
+// automation.cpp: what the test-only "--automation" switch turns on.
 void enable_automation(LinuxApp& app);
+
+// command_line.cpp: the program's options, and the files it was given as
+// paths (or as addresses where a file has no local path).
+void add_command_line_options(GApplication* app, const Identity& identity);
+std::vector<std::string> opened_paths(GFile** files, int count);
 
 }  // namespace shell::linux_backend

@@ -56,14 +56,15 @@ class MenuBuilder {
   }
 
   std::optional<std::string> add_item(GMenu* section, const MenuItem& item) {
-    std::optional<std::string> accel;
+    std::vector<std::string> accels;
     if (item.accelerator) {
-      accel = to_gtk_accelerator(*item.accelerator);
+      auto translated = to_gtk_accelerators(*item.accelerator);
       guint key = 0;
       GdkModifierType modifiers{};
-      if (!accel || !gtk_accelerator_parse(accel->c_str(), &key, &modifiers)) {
+      if (!translated || !gtk_accelerator_parse(translated->front().c_str(), &key, &modifiers)) {
         return "menu item \"" + item.id + "\": unusable accelerator \"" + *item.accelerator + "\"";
       }
+      accels = std::move(*translated);
     }
     const std::string name = "menu-item-" + std::to_string(actions_.size());
     GSimpleAction* action = g_simple_action_new(name.c_str(), nullptr);
@@ -76,8 +77,10 @@ class MenuBuilder {
 
     const std::string detailed = "app." + name;
     g_menu_append(section, item.label.c_str(), detailed.c_str());
-    const char* accels[] = {accel ? accel->c_str() : nullptr, nullptr};
-    gtk_application_set_accels_for_action(app_.gtk_app(), detailed.c_str(), accels);
+    std::vector<const char*> accel_names;
+    for (const std::string& accel : accels) accel_names.push_back(accel.c_str());
+    accel_names.push_back(nullptr);
+    gtk_application_set_accels_for_action(app_.gtk_app(), detailed.c_str(), accel_names.data());
     return std::nullopt;
   }
 

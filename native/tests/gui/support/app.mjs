@@ -15,7 +15,7 @@ const execFile = promisify(execFileCallback);
 export const appBinary = process.env.VTPROJ_APP;
 export const dragSourceBinary = process.env.VTPROJ_DRAG_SOURCE;
 export const fileManagerService = path.join(import.meta.dirname, "..", "file_manager_service.py");
-export const browserName = "com.vantreel-tools.vantreel-project-downgrade-tool";
+export const browserName = "com.vantreeltools.ProjectDowngradeTool";
 export const title = "Vantreel 25.6.0 Project Downgrade Tool";
 
 // Where the menu bar's entries sit, relative to the window's top left corner.
@@ -72,10 +72,11 @@ export async function pressKeys(window, keys) {
   await xdotool("key", keys);
 }
 
-// Starts the application as a plain process; `ended` resolves with its exit
-// status and what it wrote on standard error.
-export function launch({ binary = appBinary, env = {} } = {}) {
-  const child = spawn(binary, [], { env: { ...process.env, ...env }, stdio: ["ignore", "ignore", "pipe"] });
+// Starts the application as a plain process (the one instance on the test
+// run's session bus, or a second launch handing `args` to it); `ended`
+// resolves with its exit status and what it wrote on standard error.
+export function launch({ binary = appBinary, args = [], env = {} } = {}) {
+  const child = spawn(binary, args, { env: { ...process.env, ...env }, stdio: ["ignore", "ignore", "pipe"] });
   let stderr = "";
   child.stderr.on("data", (chunk) => {
     stderr += chunk;
@@ -85,11 +86,13 @@ export function launch({ binary = appBinary, env = {} } = {}) {
 }
 
 // Runs `body(session)` with the application started under WebKitWebDriver and
-// its page's bridge ready; `env` is added to the application's environment.
-export async function withPage(body, { env } = {}) {
+// its page's bridge ready; `env` is added to the application's environment
+// and `args` to its command line. A driven application keeps to itself: it
+// neither takes nor hands over the files of other launches.
+export async function withPage(body, { env, args } = {}) {
   const driver = await Driver.start({ env });
   try {
-    const session = await driver.newSession(browserName, appBinary);
+    const session = await driver.newSession(browserName, appBinary, args);
     try {
       await session.waitFor("window.appShell && document.readyState === 'complete'");
       return await body(session);

@@ -39,6 +39,25 @@ export async function elementCentre(session, window, testId) {
   return { x: Math.round(origin.x + rect.x), y: Math.round(origin.y + rect.y) };
 }
 
+// The notifications on screen, oldest first.
+export function toasts(session) {
+  return session.execute(`return Array.from(document.querySelectorAll("[data-testid='toast']")).map((toast) => ({
+    variant: toast.dataset.variant,
+    text: toast.querySelector("[data-testid='toast-text']").textContent,
+    action: toast.querySelector("[data-testid='toast-action']")?.textContent ?? null,
+  }));`);
+}
+
+// The first notification that `predicate` accepts, waiting up to 20 s for it.
+export async function waitForToast(session, predicate) {
+  for (let i = 0; i < 400; i++) {
+    const found = (await toasts(session)).find(predicate);
+    if (found) return found;
+    await sleep(50);
+  }
+  throw new Error(`no such notification among ${JSON.stringify(await toasts(session))}`);
+}
+
 // A trusted click, as the user's pointer would give it.
 export async function clickElement(session, window, testId) {
   await clickAt(window, await elementCentre(session, window, testId));
