@@ -1,4 +1,5 @@
-# bash completion for vtproj-downgrade: options, and project files for PATH.
+# bash completion for vtproj-downgrade: options, project files and folders
+# for PATH.
 _vtproj_downgrade() {
   local cur prev words cword
   _init_completion || return
@@ -8,10 +9,11 @@ _vtproj_downgrade() {
       _filedir toml
       return
       ;;
-    --threads)
+    --files-from)
+      _filedir
       return
       ;;
-    -h | --help | -V | --version)
+    -j | --threads | -h | --help | -V | --version)
       return
       ;;
   esac
@@ -25,7 +27,8 @@ _vtproj_downgrade() {
   done
 
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W '--json --messages --threads --help --version --' -- "$cur"))
+    COMPREPLY=($(compgen -W '--recursive --files-from --null --json --quiet --messages --threads
+      --help --version -r -0 -q -j -h -V --' -- "$cur"))
     return
   fi
   _filedir vtproj

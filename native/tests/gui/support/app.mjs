@@ -1,6 +1,6 @@
 // Starting the application and driving its real window: WebDriver sessions
 // for the page, xdotool for trusted input, plain processes for exit statuses.
-import { execFile as execFileCallback, spawn } from "node:child_process";
+import { execFile as execFileCallback, execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -72,16 +72,34 @@ export async function pressKeys(window, keys) {
   await xdotool("key", keys);
 }
 
+// Whether a program holds the application's name on the test run's bus.
+const nameQuery = [
+  "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+  "org.freedesktop.DBus.NameHasOwner", `string:${browserName}`,
+];
+async function nameOwned() {
+  return /boolean true/.test((await execFile("dbus-send", nameQuery)).stdout);
+}
+
 // Starts the application as a plain process (the one instance on the test
 // run's session bus, or a second launch handing `args` to it); `ended`
-// resolves with its exit status and what it wrote on standard error.
+// resolves with its exit status and what it wrote on standard error, once
+// the bus has also let go of its name: a launch in the moment between would
+// find the name taken and hand itself to a program that is gone.
 export function launch({ binary = appBinary, args = [], env = {} } = {}) {
+  // A launch while another program holds the name only hands over its files.
+  const handsOver = /boolean true/.test(execFileSync("dbus-send", nameQuery, { encoding: "utf8" }));
   const child = spawn(binary, args, { env: { ...process.env, ...env }, stdio: ["ignore", "ignore", "pipe"] });
   let stderr = "";
   child.stderr.on("data", (chunk) => {
     stderr += chunk;
   });
-  const ended = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal, stderr })));
+  const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal, stderr })));
+  const ended = exited.then(async (result) => {
+    if (handsOver) return result;
+    for (let i = 0; i < 100 && (await nameOwned()); i++) await sleep(50);
+    return result;
+  });
   return { child, ended };
 }
 
