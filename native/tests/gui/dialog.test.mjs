@@ -56,4 +56,21 @@ describe("open-file dialog", () => {
       await xdotool("key", "Escape");
       assert.deepEqual(await session.waitFor("window.__dialog"), { value: null });
     }));
+
+  test("opens in the folder of the last choice, so a bare file name is found there", () =>
+    withPage(async (session) => {
+      const dir = scratchDir();
+      const first = writeProject(dir, "first.vtproj");
+      const second = writeProject(dir, "second.vtproj");
+
+      await session.execute(openDialog(true));
+      let dialog = await findWindow("Open Files");
+      await chooseInFileDialog(dialog, first);
+      assert.deepEqual(await session.waitFor("window.__dialog"), { value: [first] });
+
+      await session.execute(openDialog(true));
+      dialog = await findWindow("Open Files");
+      await chooseInFileDialog(dialog, path.basename(second));
+      assert.deepEqual(await session.waitFor("window.__dialog"), { value: [second] });
+    }));
 });
