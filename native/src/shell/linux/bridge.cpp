@@ -79,7 +79,7 @@ void handle_request(LinuxWindow& window, BridgeRequest& request, std::unique_ptr
   } else if (auto* reveal = std::get_if<RevealMessage>(&request)) {
     reveal_in_file_manager(reveal->paths, std::move(reply));
   } else if (std::holds_alternative<TakeOpenedFilesMessage>(request)) {
-    reply->resolve(opened_files_payload(app.take_opened_files()));
+    reply->resolve(opened_files_payload(window.app().take_opened_files()));
   }
 }
 
