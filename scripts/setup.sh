@@ -20,6 +20,9 @@ packages=(
   # browser edition: WebAssembly compiler (its optimizer needs node-acorn),
   # and the headless browser its tests and benchmark drive
   emscripten node-acorn chromium chromium-driver
+  # sanitizer build and fuzzing: clang with its sanitizer and libFuzzer
+  # runtimes, llvm-symbolizer for readable reports, ccache for rebuilds
+  clang libclang-rt-14-dev llvm ccache
 )
 
 missing=()

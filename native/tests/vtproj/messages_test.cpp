@@ -144,6 +144,8 @@ TEST(MessagesTest, MalformedCataloguesFailAtTheParseStep) {
       {"missing table", std::regex_replace(shipped_catalogue(), std::regex("\\[ui\\]"), "[uix]")},
       {"table is a string", "errors = \"no\"\n"},
       {"empty file", ""},
+      // Where white space may stand, the TOML reader's Unicode table has a gap.
+      {"non-ASCII character where a key may start", "\xc2\xa1x = 1\n"},
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(is_parse_failure(parse_failure(c.text))) << c.name << ": " << parse_failure(c.text);
