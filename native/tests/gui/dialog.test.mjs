@@ -32,18 +32,26 @@ describe("open-file dialog", () => {
       // whatever the letter case of their extension, and hides the text
       // file), click the first row, extend the selection to the second, open.
       writeFileSync(path.join(dir, "notes.txt"), "");
-      await session.execute(openDialog(true));
-      dialog = await findWindow("Open Files");
-      await chooseInFileDialog(dialog, `${dir}/`);
-      await sleep(800);
-      await clickAt(dialog, rows.first);
-      await xdotool("key", "shift+Down");
-      await sleep(200);
-      // Return would open only the row under the cursor; the Open button
-      // takes the whole selection. It sits in the dialog's bottom right corner.
-      const { width, height } = await geometry(dialog);
-      await clickAt(dialog, { x: width - 40, y: height - 22 });
-      assert.deepEqual(await session.waitFor("window.__dialog"), { value: [first, second] });
+      // On a loaded machine GTK may list the rows or take the extended
+      // selection later than the keys arrive; a try that opened only one file
+      // is repeated with longer pauses.
+      let chosen;
+      for (let attempt = 1; attempt <= 3; attempt++) {
+        await session.execute(openDialog(true));
+        dialog = await findWindow("Open Files");
+        await chooseInFileDialog(dialog, `${dir}/`);
+        await sleep(800 * attempt);
+        await clickAt(dialog, rows.first);
+        await xdotool("key", "shift+Down");
+        await sleep(200 * attempt);
+        // Return would open only the row under the cursor; the Open button
+        // takes the whole selection. It sits in the dialog's bottom right corner.
+        const { width, height } = await geometry(dialog);
+        await clickAt(dialog, { x: width - 40, y: height - 22 });
+        chosen = await session.waitFor("window.__dialog");
+        if (chosen.value?.length === 2) break;
+      }
+      assert.deepEqual(chosen, { value: [first, second] });
 
       await session.execute(openDialog(false));
       dialog = await findWindow("Open File");

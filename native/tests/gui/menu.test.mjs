@@ -52,6 +52,20 @@ describe("menu events reach the page", () => {
     }));
 });
 
+// A click or key that arrives before a loaded machine has drawn the menu or
+// installed its accelerators does nothing; such a try is repeated (after
+// Escape closes a menu that opened late) rather than waited on for ever.
+async function actUntilEnded(app, act) {
+  for (let attempt = 0; attempt < 3; attempt++) {
+    await act();
+    const ended = await Promise.race([app.ended, sleep(5000).then(() => null)]);
+    if (ended) return ended;
+    await xdotool("key", "Escape");
+  }
+  app.child.kill();
+  assert.fail("the program did not end");
+}
+
 describe("ending the program", () => {
   const endings = [
     { name: "Quit chosen in the menu", act: (window) => chooseMenuItem(window, menu.application, menu.quit) },
@@ -65,8 +79,7 @@ describe("ending the program", () => {
       const app = launch();
       const window = await findWindow(title);
       await sleep(500); // the setup hook has installed the menu by the time the page shows
-      await act(window);
-      const { code } = await app.ended;
+      const { code } = await actUntilEnded(app, () => act(window));
       assert.equal(code, 0);
     });
   }
