@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_fixture.h"
+#include "support/address_sanitizer.h"
 
 namespace vtproj {
 namespace {
@@ -17,18 +18,7 @@ using testing::CliCall;
 using testing::CliRun;
 using testing::CommandLineTest;
 using testing::run_cli;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;  // reserves far more address space than any limit
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+using testing::kAddressSanitizer;
 
 constexpr std::size_t kMiB = 1024 * 1024;
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "vtproj/conversion.h"
+#include "support/address_sanitizer.h"
 #include "vtproj/conversion_fixture.h"
 #include "vtproj/xml_version.h"
 
@@ -17,6 +18,7 @@ namespace {
 using testing::ConversionTest;
 using testing::gunzip;
 using testing::gzip_member;
+using testing::kAddressSanitizer;
 
 // More text before the project tag than is held back, so the copy needs a
 // second reading of the text.
@@ -108,6 +110,9 @@ TEST_F(ConversionTest, PipeWithLateVersionGivesTheCompleteCopy) {
 // Memory stays flat for a pipe whose version comes after far more text than
 // the process may hold: the command line runs under an address-space limit.
 TEST_F(ConversionTest, PipeWithLateVersionConvertsUnderAMemoryLimit) {
+  // Under the limit a sanitized program cannot start, and the pipe's writer
+  // would wait for a reader for ever.
+  if (kAddressSanitizer) GTEST_SKIP() << "address-space limits do not apply under AddressSanitizer";
   constexpr std::size_t kChunk = 1 << 20;
   constexpr int kChunks = 384;  // text well past the limit below
   const std::string filler = gzip_member(std::string(kChunk, '-'));
