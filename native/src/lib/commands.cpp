@@ -1,5 +1,6 @@
 #include "lib/commands.h"
 
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -53,6 +54,8 @@ void run_command(Command command, std::string_view arguments_json,
       if (!path) return;
       vtproj::ConvertOptions options;
       options.background = true;  // the window keeps repainting during a big conversion
+      // A stray named pipe must not stall the rest of a batch.
+      options.pipe_writer_wait = std::chrono::seconds(10);
       const vtproj::ProcessResult result = vtproj::process_vtproj_file(*path, messages, options);
       return reply.resolve(vtproj::to_json(result));
     }
