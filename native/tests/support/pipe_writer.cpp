@@ -26,13 +26,6 @@ int open_when_reader_arrives(const std::string& path, std::chrono::milliseconds 
 
 }  // namespace
 
-PipeWriter::PipeWriter(const std::string& path, Open open, std::chrono::milliseconds patience)
-    : fd_(open == Open::Now ? ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)
-                            : open_when_reader_arrives(path, patience)),
-      patience_(patience) {
-  if (fd_ < 0) failure_ = "cannot open " + path + ": " + std::strerror(errno);
-}
-
 PipeWriter::~PipeWriter() { finish(); }
 
 void PipeWriter::write(std::vector<std::string_view> pieces) {
@@ -41,20 +34,26 @@ void PipeWriter::write(std::vector<std::string_view> pieces) {
 
 std::string PipeWriter::finish() {
   if (thread_.joinable()) thread_.join();
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
   return failure_;
 }
 
-void PipeWriter::write_all(std::vector<std::string_view> pieces) {
+void PipeWriter::write_all(const std::vector<std::string_view>& pieces) {
   // A reader that leaves early is a failure to report, not a reason to die.
   sigset_t pipe_signal;
   sigemptyset(&pipe_signal);
   sigaddset(&pipe_signal, SIGPIPE);
   ::pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+
+  const int fd = open_when_reader_arrives(path_, patience_);
+  if (fd < 0) {
+    failure_ = errno == ENXIO ? "no reader opened " + path_ + " within " +
+                                    std::to_string(patience_.count()) + " ms"
+                              : "cannot open " + path_ + ": " + std::strerror(errno);
+    return;
+  }
   for (std::string_view piece : pieces) {
-    while (fd_ >= 0 && !piece.empty()) {
-      const ssize_t wrote = ::write(fd_, piece.data(), piece.size());
+    while (failure_.empty() && !piece.empty()) {
+      const ssize_t wrote = ::write(fd, piece.data(), piece.size());
       if (wrote > 0) {
         piece.remove_prefix(static_cast<std::size_t>(wrote));
         continue;
@@ -63,18 +62,15 @@ void PipeWriter::write_all(std::vector<std::string_view> pieces) {
         failure_ = std::string("writing to the pipe failed: ") + std::strerror(errno);
         break;
       }
-      pollfd entry{fd_, POLLOUT, 0};
+      pollfd entry{fd, POLLOUT, 0};
       if (::poll(&entry, 1, static_cast<int>(patience_.count())) == 0) {
         failure_ = "the reader took nothing from the pipe for " +
                    std::to_string(patience_.count()) + " ms";
-        break;
       }
     }
-    if (!failure_.empty()) break;
   }
   // Closing is the end of the text for the reader.
-  ::close(fd_);
-  fd_ = -1;
+  ::close(fd);
 }
 
 }  // namespace vtproj::testing

@@ -1,12 +1,12 @@
 // The writing end of a test's named pipe, which can never hang the test.
 //
-// It opens its end at once, read-write (on Linux that needs no partner, so
-// the open never waits for a reader), writes on a thread of its own, and
-// gives up when the reader takes nothing for `patience`: the pipe is then
-// closed, the reader sees the end of the text, and the test fails with a
-// message in seconds instead of waiting for the test runner's time-out.
-// Alternatively it opens its end only once a reader has (bounded by the same
-// patience), to play a producer that starts after its consumer.
+// It plays a producer started beside its consumer: on a thread of its own it
+// waits until a reader holds the pipe open, opens it for writing, writes
+// and closes it. Every wait is bounded by `patience`: when no reader comes,
+// or the reader takes nothing for that long, it gives up, and the test fails
+// with a message in seconds instead of waiting for the test runner's
+// time-out. (It never opens the pipe before its reader: bytes written into a
+// pipe that nobody else holds open are lost when the writer closes it.)
 #pragma once
 
 #include <chrono>
@@ -19,28 +19,23 @@ namespace vtproj::testing {
 
 class PipeWriter {
  public:
-  enum class Open {
-    Now,                  // before any reader, read-write
-    WhenReaderArrives,    // write-only, once a reader holds the pipe open
-  };
-
-  explicit PipeWriter(const std::string& path, Open open = Open::Now,
-                      std::chrono::milliseconds patience = std::chrono::seconds(30));
+  explicit PipeWriter(std::string path, std::chrono::milliseconds patience = std::chrono::seconds(30))
+      : path_(std::move(path)), patience_(patience) {}
   ~PipeWriter();  // waits for the writing to end
   PipeWriter(const PipeWriter&) = delete;
   PipeWriter& operator=(const PipeWriter&) = delete;
 
-  // Writes `pieces` in order, then closes the pipe. The bytes must stay alive
-  // until finish() or destruction.
+  // Starts writing `pieces` in order once a reader is there, then closes the
+  // pipe. The bytes must stay alive until finish() or destruction.
   void write(std::vector<std::string_view> pieces);
   // Waits for the writing to end; empty when every byte was taken, otherwise
   // why not.
   std::string finish();
 
  private:
-  void write_all(std::vector<std::string_view> pieces);
+  void write_all(const std::vector<std::string_view>& pieces);
 
-  int fd_ = -1;
+  std::string path_;
   std::chrono::milliseconds patience_;
   std::string failure_;
   std::thread thread_;

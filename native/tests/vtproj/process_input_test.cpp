@@ -167,22 +167,24 @@ TEST_F(ConversionTest, PipeWaitEndsOnlyWhenNoWriterCame) {
   EXPECT_EQ(nobody.message, errors().failed_open_file + ": " +
                                 "no program opened the named pipe for writing within 300 ms");
 
-  // A writer is connected from the start and writes only well after the
-  // wait would have ended.
+  // A writer connects as soon as the reader is there, and writes only well
+  // after the wait would have ended. (The project is far smaller than a
+  // pipe's buffer: writing it never waits.)
   ASSERT_EQ(::mkfifo(path("quiet.vtproj").c_str(), 0600), 0);
   const std::string member = gzip_member("<Project Version=\"44\"></Project>");
-  PipeWriter writer(path("quiet.vtproj"));
   options.pipe_writer_wait = std::chrono::milliseconds(50);
   std::thread late;
   options.waiting_for_pipe_writer = [&] {
-    late = std::thread([&] {
+    const int fd = ::open(path("quiet.vtproj").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    late = std::thread([&, fd] {
       std::this_thread::sleep_for(std::chrono::seconds(1));
-      writer.write({member});
+      EXPECT_EQ(::write(fd, member.data(), member.size()), static_cast<ssize_t>(member.size()));
+      ::close(fd);
     });
   };
   const ProcessResult quiet = convert("quiet.vtproj", options);
-  if (late.joinable()) late.join();
-  EXPECT_EQ(writer.finish(), "");
+  ASSERT_TRUE(late.joinable());
+  late.join();
   EXPECT_EQ(quiet.status, ProcessStatus::Fixed) << quiet.message;
   EXPECT_EQ(entries(), (std::set<std::string>{"nobody.vtproj", "quiet.vtproj", "quiet_fixed.vtproj"}));
 }

@@ -1,0 +1,139 @@
+// The browser edition as an app (Chromium): installable from its manifest,
+// working offline after one visit from what its service worker keeps, a
+// newer build announced and then used on the next visit, and a page that
+// runs only its own code under its Content-Security-Policy.
+import assert from "node:assert/strict";
+import { cpSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { describe, test } from "node:test";
+import { gzipSync } from "node:zlib";
+
+import { readCatalogue } from "../gui/support/catalogue.mjs";
+import {
+  chooseFiles,
+  click,
+  closeNotifications,
+  openPage,
+  repository,
+  saveScreenshot,
+  serveWeb,
+  startBrowser,
+  waitForNotifications,
+} from "./support/browser.mjs";
+import { largeProject, writeProject } from "./support/projects.mjs";
+
+const catalogue = readCatalogue();
+
+function cdp(session, cmd, params = {}) {
+  return session.request("POST", "/goog/cdp/execute", { cmd, params });
+}
+
+// Waits until the page is controlled by its service worker, which by then
+// holds every file of the build.
+function waitForOfflineCopy(session) {
+  return session.waitFor("navigator.serviceWorker.controller !== null", { tries: 600 });
+}
+
+// A second build of the edition: build/web with a marker in its page, and a
+// service worker that knows the page changed (as a real rebuild's would).
+function newerBuild() {
+  const folder = mkdtempSync(path.join(os.tmpdir(), "vtproj-web-newer-"));
+  cpSync(path.join(repository, "build", "web"), folder, { recursive: true });
+  const page = path.join(folder, "index.html");
+  writeFileSync(page, readFileSync(page, "utf8").replace("<head>", '<head><meta name="build" content="newer">'));
+  const worker = path.join(folder, "sw.js");
+  const before = readFileSync(worker, "utf8");
+  const after = before.replace(/(url:"index\.html",revision:")[0-9a-f]+"/, '$1newer"');
+  assert.notEqual(after, before, "the service worker lists the page with a revision");
+  writeFileSync(worker, after);
+  return folder;
+}
+
+async function convertOne(session, name) {
+  const input = writeProject(name, gzipSync(largeProject(1)));
+  await click(session, "select-files");
+  await chooseFiles(session, [input]);
+  const [shown] = await waitForNotifications(session, 1);
+  await closeNotifications(session);
+  return shown;
+}
+
+describe("the browser edition as an app", () => {
+  test("installable, offline after one visit, and a newer build used on the next visit", async () => {
+    const downloads = mkdtempSync(path.join(os.tmpdir(), "vtproj-web-downloads-"));
+    let server = await serveWeb();
+    const port = new URL(server.address).port;
+    const browser = await startBrowser({ downloads });
+    const { session } = browser;
+    try {
+      await openPage(session, server.address, { fileSystemAccess: false });
+      await waitForOfflineCopy(session);
+      const { installabilityErrors } = await cdp(session, "Page.getInstallabilityErrors");
+      assert.deepEqual(installabilityErrors, []);
+      const manifest = await cdp(session, "Page.getAppManifest");
+      assert.deepEqual(manifest.errors, []);
+      const parsed = JSON.parse(manifest.data);
+      assert.equal(parsed.name, catalogue.ui.app_title);
+      assert.equal(parsed.short_name, catalogue.web.app_short_name);
+      assert.ok(parsed.icons.some((icon) => icon.purpose === "maskable"));
+      assert.equal(await session.execute("return fetch('./icons/32x32.png').then((r) => r.status)"), 200);
+
+      // No server: the page and its conversion come from the offline copy.
+      await server.stop();
+      await openPage(session, server.address, { fileSystemAccess: false });
+      const offline = await convertOne(session, "Offline.vtproj");
+      assert.equal(offline.variant, "positive", offline.text);
+      await saveScreenshot(session, "offline");
+
+      // A newer build on the same address: fetched during the next visit and
+      // announced, then used on the visit after.
+      server = await serveWeb({ port, folder: newerBuild() });
+      await openPage(session, server.address, { fileSystemAccess: false });
+      await session.waitFor("document.querySelector(\"[data-testid='update-notice']\")", { tries: 600 });
+      assert.equal(
+        await session.execute("return document.querySelector(\"[data-testid='update-notice'] span\").textContent"),
+        catalogue.web.update_ready,
+      );
+      assert.equal(await session.execute("return document.querySelector('meta[name=build]')"), null);
+      await saveScreenshot(session, "update-ready");
+      await openPage(session, server.address, { fileSystemAccess: false });
+      await session.waitFor("document.querySelector('meta[name=build]')");
+      const updated = await convertOne(session, "Updated.vtproj");
+      assert.equal(updated.variant, "positive", updated.text);
+    } finally {
+      await browser.stop();
+      await server.stop();
+    }
+  });
+
+  test("the page's own policy blocks inline script and eval", async () => {
+    const server = await serveWeb();
+    const browser = await startBrowser({ downloads: mkdtempSync(path.join(os.tmpdir(), "vtproj-web-downloads-")) });
+    try {
+      const { session } = browser;
+      await openPage(session, server.address, { fileSystemAccess: false });
+      // Both run from the page's own tasks, not from the test's script,
+      // which the browser lets evaluate whatever the page's policy says.
+      const result = await session.run(`
+        const violations = [];
+        const both = new Promise((resolve) => {
+          document.addEventListener("securitypolicyviolation", (event) => {
+            violations.push(event.blockedURI);
+            if (violations.length === 2) resolve();
+          });
+        });
+        const inline = document.createElement("script");
+        inline.textContent = "window.inlineRan = true";
+        document.body.append(inline);
+        setTimeout("window.evalRan = true", 0);
+        await both;
+        return { violations: violations.sort(), inlineRan: window.inlineRan === true, evalRan: window.evalRan === true };`);
+      assert.equal(result.error, undefined);
+      assert.deepEqual(result.value, { violations: ["eval", "inline"], inlineRan: false, evalRan: false });
+    } finally {
+      await browser.stop();
+      await server.stop();
+    }
+  });
+});
