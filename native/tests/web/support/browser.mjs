@@ -14,9 +14,10 @@ import { Driver } from "../../gui/support/webdriver.mjs";
 export const repository = path.resolve(import.meta.dirname, "..", "..", "..", "..");
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 
-// Starts the static server on a free port; resolves with its address.
-export async function serveWeb() {
-  const server = spawn(path.join(repository, "scripts", "serve-web.sh"), ["0"], {
+// Starts the static server on a free port, serving build/web or `folder`;
+// resolves with its address.
+export async function serveWeb(folder) {
+  const server = spawn(path.join(repository, "scripts", "serve-web.sh"), ["0", ...(folder ? [folder] : [])], {
     stdio: ["ignore", "pipe", "inherit"],
   });
   let output = "";

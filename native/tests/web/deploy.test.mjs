@@ -1,0 +1,62 @@
+// A browser edition deployed with its engine broken: each file still ends,
+// as a failure the page can word for the user, and the next file is tried;
+// nothing hangs and no runtime's own message reaches the page.
+import assert from "node:assert/strict";
+import { cpSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, describe, test } from "node:test";
+import { gzipSync } from "node:zlib";
+
+import {
+  browserForTests,
+  chooseFiles,
+  click,
+  closeNotifications,
+  openPage,
+  repository,
+  serveWeb,
+  waitForNotifications,
+} from "./support/browser.mjs";
+import { project, writeProject } from "./support/projects.mjs";
+
+const web = browserForTests();
+const servers = [];
+after(async () => {
+  for (const server of servers) await server.stop();
+});
+
+// build/web copied into a folder of its own, with the engine's .wasm changed by `breakEngine`.
+function brokenDeploy(breakEngine) {
+  const folder = mkdtempSync(path.join(os.tmpdir(), "vtproj-web-broken-"));
+  cpSync(path.join(repository, "build", "web"), folder, { recursive: true });
+  const assets = path.join(folder, "assets");
+  const wasm = readdirSync(assets).find((name) => name.endsWith(".wasm"));
+  breakEngine(path.join(assets, wasm));
+  return folder;
+}
+
+const brokenEngines = {
+  "the engine's .wasm is missing": (wasm) => rmSync(wasm),
+  "the engine's .wasm is not WebAssembly": (wasm) => writeFileSync(wasm, "<html>Not Found</html>"),
+};
+
+describe("an engine that cannot load ends each file as a failure", () => {
+  for (const [situation, breakEngine] of Object.entries(brokenEngines)) {
+    test(situation, async () => {
+      const server = await serveWeb(brokenDeploy(breakEngine));
+      servers.push(server);
+      const { session } = web;
+      await openPage(session, server.address, { fileSystemAccess: false });
+      const input = writeProject("a.vtproj", gzipSync(project(44)));
+      for (const attempt of [1, 2]) {
+        await click(session, "select-files");
+        await chooseFiles(session, [input]);
+        const [shown] = await waitForNotifications(session, 1);
+        assert.equal(shown.variant, "negative", `attempt ${attempt}`);
+        assert.doesNotMatch(shown.text, /abort|RuntimeError|CompileError|wasm|fetch/i, `attempt ${attempt}`);
+        await closeNotifications(session);
+      }
+    });
+  }
+});
