@@ -26,25 +26,32 @@ after(async () => {
   for (const server of servers) await server.stop();
 });
 
-// build/web copied into a folder of its own, with the engine's .wasm changed by `breakEngine`.
-function brokenDeploy(breakEngine) {
+// build/web copied into a folder of its own, with the asset whose name
+// starts with `prefix` and ends with `extension` changed by `breakAsset`.
+function brokenDeploy({ prefix, extension, breakAsset }) {
   const folder = mkdtempSync(path.join(os.tmpdir(), "vtproj-web-broken-"));
   cpSync(path.join(repository, "build", "web"), folder, { recursive: true });
   const assets = path.join(folder, "assets");
-  const wasm = readdirSync(assets).find((name) => name.endsWith(".wasm"));
-  breakEngine(path.join(assets, wasm));
+  const asset = readdirSync(assets).find((name) => name.startsWith(prefix) && name.endsWith(extension));
+  breakAsset(path.join(assets, asset));
   return folder;
 }
 
-const brokenEngines = {
-  "the engine's .wasm is missing": (wasm) => rmSync(wasm),
-  "the engine's .wasm is not WebAssembly": (wasm) => writeFileSync(wasm, "<html>Not Found</html>"),
+const engine = { prefix: "vtproj_engine", extension: ".wasm" };
+const brokenDeploys = {
+  "the engine's .wasm is missing": { ...engine, breakAsset: (file) => rmSync(file) },
+  "the engine's .wasm is not WebAssembly": { ...engine, breakAsset: (file) => writeFileSync(file, "<html>Not Found</html>") },
+  "the compressing worker's script is missing": {
+    prefix: "deflate.worker",
+    extension: ".js",
+    breakAsset: (file) => rmSync(file),
+  },
 };
 
-describe("an engine that cannot load ends each file as a failure", () => {
-  for (const [situation, breakEngine] of Object.entries(brokenEngines)) {
+describe("an engine that cannot load or run ends each file as a failure", () => {
+  for (const [situation, deploy] of Object.entries(brokenDeploys)) {
     test(situation, async () => {
-      const server = await serveWeb(brokenDeploy(breakEngine));
+      const server = await serveWeb(brokenDeploy(deploy));
       servers.push(server);
       const { session } = web;
       await openPage(session, server.address, { fileSystemAccess: false });

@@ -11,6 +11,7 @@ import wasmUrl from 'web-engine/vtproj_engine.wasm?url';
 import { catalogueToml } from 'virtual:web-catalogue';
 import type { ConversionRequest, WorkerAnswer } from '../conversionClient';
 import { convertFile } from './convertFile';
+import { DeflateWorkerPort } from './deflateWorkerPort';
 import { Engine, Unreadable, type EngineModule } from './engine';
 
 function loadEngine(): Promise<Engine> {
@@ -26,7 +27,9 @@ function loadEngine(): Promise<Engine> {
 
 let engineReady = loadEngine();
 
-const deflater = new Worker(new URL('./deflate.worker.ts', import.meta.url), { type: 'module' });
+const deflater = new DeflateWorkerPort(
+  new Worker(new URL('./deflate.worker.ts', import.meta.url), { type: 'module' }),
+);
 
 let queue: Promise<void> = Promise.resolve();
 
