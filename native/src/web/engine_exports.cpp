@@ -24,6 +24,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -200,6 +201,11 @@ bool has_output(FileConversion& file) {
   return output && !output->bytes().empty();
 }
 
+// Out of memory: a clean failure, worded as on the desktop.
+int out_of_memory(FileConversion& file) {
+  return report(file.texts.failed_decompress(vtproj::describe_os_error(ENOMEM)));
+}
+
 // Reads on from where the pass stands: text through the conversion until
 // the reader wants input, the copy has output to take, or the text ends.
 int run_pass() {
@@ -221,8 +227,9 @@ int run_pass() {
       }
     }
   } catch (const std::bad_alloc&) {
-    // Out of memory: a clean failure, as on the desktop.
-    return report(file.texts.failed_decompress(vtproj::describe_os_error(ENOMEM)));
+    return out_of_memory(file);
+  } catch (const std::length_error&) {
+    return out_of_memory(file);
   }
 }
 
