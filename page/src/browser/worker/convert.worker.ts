@@ -5,7 +5,8 @@
 // fails during a conversion (an abort, a fault) ends that file as a failed
 // conversion of a known kind, never a hang; the details go to the console.
 // After a failure the next file gets a freshly loaded engine, since a module
-// that aborted cannot be called again.
+// that aborted cannot be called again, and likewise a new compressing worker
+// after that one failed.
 import createEngine from 'web-engine/vtproj_engine.mjs';
 import wasmUrl from 'web-engine/vtproj_engine.wasm?url';
 import { catalogueToml } from 'virtual:web-catalogue';
@@ -27,9 +28,9 @@ function loadEngine(): Promise<Engine> {
 
 let engineReady = loadEngine();
 
-const deflater = new DeflateWorkerPort(
-  new Worker(new URL('./deflate.worker.ts', import.meta.url), { type: 'module' }),
-);
+const startDeflater = () =>
+  new DeflateWorkerPort(new Worker(new URL('./deflate.worker.ts', import.meta.url), { type: 'module' }));
+let deflater = startDeflater();
 
 let queue: Promise<void> = Promise.resolve();
 
@@ -41,6 +42,11 @@ async function answer(request: ConversionRequest): Promise<WorkerAnswer> {
     console.error('The conversion engine could not be loaded:', error);
     engineReady = loadEngine();
     return { id: request.id, failure: 'engine-unavailable' };
+  }
+  if (deflater.failed) {
+    // Its failure ended the file before; the next file gets a new one.
+    deflater.terminate();
+    deflater = startDeflater();
   }
   try {
     if (!request.file) return { id: request.id, reply: { result: engine.unreadable(Unreadable.Gone, '') } };

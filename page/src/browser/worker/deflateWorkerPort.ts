@@ -28,6 +28,16 @@ export class DeflateWorkerPort implements DeflatePort {
     listener(new MessageEvent('message', { data: answer }));
   }
 
+  /** Whether the worker has stopped answering (a new one is needed). */
+  get failed(): boolean {
+    return this.failure !== null;
+  }
+
+  /** Ends the worker. */
+  terminate(): void {
+    this.worker.terminate();
+  }
+
   postMessage(message: DeflateRequest, transfer: Transferable[] = []): void {
     if (this.failure === null) this.worker.postMessage(message, transfer);
   }
