@@ -55,15 +55,20 @@ describe("an engine that cannot load or run ends each file as a failure", () => 
       servers.push(server);
       const { session } = web;
       await openPage(session, server.address, { fileSystemAccess: false });
-      const input = writeProject("a.vtproj", gzipSync(project(44)));
-      for (const attempt of [1, 2]) {
-        await click(session, "select-files");
-        await chooseFiles(session, [input]);
-        const [shown] = await waitForNotifications(session, 1);
-        assert.equal(shown.variant, "negative", `attempt ${attempt}`);
-        assert.doesNotMatch(shown.text, /abort|RuntimeError|CompileError|wasm|fetch/i, `attempt ${attempt}`);
-        await closeNotifications(session);
+      const folder = mkdtempSync(path.join(os.tmpdir(), "vtproj-web-"));
+      const inputs = ["a.vtproj", "b.vtproj"].map((name) => writeProject(name, gzipSync(project(44)), folder));
+      await click(session, "select-files");
+      await chooseFiles(session, inputs);
+      // The batch's summary, then one notice for each file that failed.
+      const shown = await waitForNotifications(session, 3);
+      assert.deepEqual(
+        shown.map((notice) => notice.variant),
+        ["negative", "negative", "negative"],
+      );
+      for (const notice of shown) {
+        assert.doesNotMatch(notice.text, /abort|RuntimeError|CompileError|wasm|fetch/i);
       }
+      await closeNotifications(session);
     });
   }
 });
