@@ -6,21 +6,14 @@
 // conversion worker), in the "Browser edition" section of bench/results.md.
 //
 //   node bench/web.mjs --tool PATH --out DIR --sizes "100 500" --rounds 3
-import { execFileSync, spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { spawnSync } from "node:child_process";
+import { existsSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { parseArgs } from "node:util";
-import { setTimeout as sleep } from "node:timers/promises";
 
-import {
-  chooseFiles,
-  click,
-  openPage,
-  serveWeb,
-  startBrowser,
-  waitForNotifications,
-} from "../native/tests/web/support/browser.mjs";
+import { serveWeb } from "../native/tests/web/support/browser.mjs";
+import { convertInBrowser, generatedProject } from "./web-support.mjs";
 
 const { values: options } = parseArgs({
   options: {
@@ -36,14 +29,7 @@ const rounds = Number(options.rounds);
 const sizes = options.sizes.split(/\s+/).filter(Boolean).map(Number);
 const SED = `sed 's/Version="44"/Version="43"/g'`;
 
-function project(size) {
-  const file = path.join(options.out, `project_${size}mb_v44.vtproj`);
-  if (!existsSync(file)) {
-    console.log(`generating ${file}`);
-    execFileSync("bash", ["-c", `'${options.generator}' ${size * 1000 * 1000} 44 | gzip -6 -n > '${file}.part' && mv '${file}.part' '${file}'`]);
-  }
-  return file;
-}
+const project = (size) => generatedProject(options.generator, options.out, size, 44);
 
 // Wall seconds and peak resident MiB of a shell command (GNU time).
 function timed(command) {
@@ -53,68 +39,13 @@ function timed(command) {
   return { wall: Number(wall), memory: Number(rss) / 1024 };
 }
 
-// Chromium's renderer processes (the tab's page and its workers run in one):
-// for each, its peak resident set (VmHWM, which counts pages shared with
-// Chromium's other processes too) and its proportional set (Pss, shared
-// pages divided among their sharers) right now.
-function renderers() {
-  const found = new Map();
-  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
-    try {
-      const command = readFileSync(`/proc/${pid}/cmdline`, "utf8");
-      if (!command.includes("chromium") || !command.includes("--type=renderer")) continue;
-      const hwm = readFileSync(`/proc/${pid}/status`, "utf8").match(/VmHWM:\s+(\d+) kB/);
-      const pss = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8").match(/^Pss:\s+(\d+) kB/m);
-      found.set(pid, { hwm: Number(hwm?.[1] ?? 0) / 1024, pss: Number(pss?.[1] ?? 0) / 1024 });
-    } catch {
-      // the process ended meanwhile
-    }
-  }
-  return found;
-}
-
-// Samples the renderers every 100 ms until stopped; the largest figures seen.
-function watchRenderers() {
-  let peakPss = 0;
-  let peakHwm = 0;
-  const sample = () => {
-    for (const { hwm, pss } of renderers().values()) {
-      peakPss = Math.max(peakPss, pss);
-      peakHwm = Math.max(peakHwm, hwm);
-    }
-  };
-  const timer = setInterval(sample, 100);
-  return () => {
-    clearInterval(timer);
-    sample();
-    return { pss: peakPss, hwm: peakHwm };
-  };
-}
-
 async function inBrowser(server, source) {
-  const downloads = mkdtempSync(path.join(options.out, "downloads-"));
-  const browser = await startBrowser({ downloads });
-  try {
-    const { session } = browser;
-    await openPage(session, server.address, { fileSystemAccess: false });
-    const idle = watchRenderers()();
-    const stopWatching = watchRenderers();
-    const started = performance.now();
-    await click(session, "select-files");
-    await chooseFiles(session, [source]);
-    const [shown] = await waitForNotifications(session, 1, { tries: 20 * 60 * 20 });
-    const copy = path.join(downloads, path.basename(source).replace(/\.vtproj$/, "_fixed.vtproj"));
-    while (!existsSync(copy)) await sleep(20);
-    const wall = (performance.now() - started) / 1000;
-    const peak = stopWatching();
-    if (shown.variant !== "positive") throw new Error(`conversion failed: ${shown.text}`);
-    const same =
-      spawnSync("bash", ["-c", `cmp -s <(gzip -dc '${copy}') <(gzip -dc '${source}' | ${SED})`]).status === 0;
-    return { wall, memory: peak.pss, hwm: peak.hwm, idle: idle.pss, bytes: statSync(copy).size, same };
-  } finally {
-    await browser.stop();
-    rmSync(downloads, { recursive: true, force: true });
-  }
+  const run = await convertInBrowser(server, source, options.out);
+  if (run.variant !== "positive") throw new Error("the file was not converted");
+  const same =
+    spawnSync("bash", ["-c", `cmp -s <(gzip -dc '${run.copy}') <(gzip -dc '${source}' | ${SED})`]).status === 0;
+  run.cleanUp();
+  return { ...run, same };
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -207,6 +138,11 @@ const section = [
 
 const resultsFile = options.results;
 const previous = existsSync(resultsFile) ? readFileSync(resultsFile, "utf8") : "";
-const at = previous.indexOf("## Browser edition");
-writeFileSync(resultsFile, (at >= 0 ? previous.slice(0, at) : previous.trimEnd() + "\n\n") + section);
+// Only this section is replaced; any after it stays.
+const at = previous.indexOf("## Browser edition\n");
+const end = at >= 0 ? previous.indexOf("\n## ", at + 1) : -1;
+writeFileSync(
+  resultsFile,
+  (at >= 0 ? previous.slice(0, at) : previous.trimEnd() + "\n\n") + section + (end >= 0 ? previous.slice(end) : ""),
+);
 console.log(`wrote ${resultsFile}`);

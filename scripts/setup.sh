@@ -38,6 +38,9 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# zlib's source, which the browser edition's engine is compiled with.
+scripts/fetch-zlib-source.sh
+
 # npm ci only when node_modules does not match the lock file.
 if ! cmp -s page/package-lock.json page/node_modules/.package-lock.json.installed 2>/dev/null; then
   (cd page && npm ci --no-audit --no-fund)

@@ -1,8 +1,10 @@
 #include "vtproj/decompressed_stream.h"
 
+#include <cerrno>
 #include <new>
 
 #include "vtproj/gzip_reader.h"
+#include "vtproj/os_error.h"
 
 namespace vtproj {
 
@@ -56,6 +58,9 @@ void DecompressedStream::produce(int fd, ThreadPriority priority) {
       }
       const GzipReader::Status status = reader.read(piece, kPieceSize);
       if (status == GzipReader::Status::Failed) error = reader.error();
+      // A file never runs dry before its end (FdSource waits for a
+      // non-blocking one); were it to, the text would be incomplete.
+      if (status == GzipReader::Status::NeedInput) error = describe_os_error(EAGAIN);
       if (status != GzipReader::Status::Data) break;
       std::unique_lock lock(mutex_);
       changed_.wait(lock, [this] { return cancelled_ || pieces_.size() < kQueuedPieces; });

@@ -12,7 +12,8 @@
 namespace vtproj {
 
 // Where the compressed bytes come from. Returns the number of bytes read
-// (0 at the end of the input) or -errno.
+// (0 at the end of the input) or -errno; -EAGAIN when it has no bytes just
+// now but will have more (a source that is pushed to, as in the browser).
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
@@ -36,7 +37,10 @@ class FdSource : public ByteSource {
 // verified), and the trailer's CRC-32 and length are checked.
 class GzipReader {
  public:
-  enum class Status { Data, End, Failed };
+  // NeedInput: the source answered -EAGAIN and nothing more could be made;
+  // call read() again once it has bytes, and the reading goes on where it
+  // stopped.
+  enum class Status { Data, End, Failed, NeedInput };
 
   explicit GzipReader(ByteSource& source);
   ~GzipReader();
@@ -52,7 +56,8 @@ class GzipReader {
 
  private:
   struct State;
-  bool next_member_follows();
+  enum class Next { Member, None, Waiting };
+  Next next_member();
 
   std::unique_ptr<State> state_;
   std::string error_;

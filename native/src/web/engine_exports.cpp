@@ -2,10 +2,11 @@
 // calls, compiled to WebAssembly with the engine's shared core.
 //
 // The seam is vtproj::Conversion (conversion.h): this file is the browser's
-// driver for it, as process.cpp is the desktop's. The worker reads the File,
-// lets the header parser here find where the deflate body starts, inflates
-// the body with the browser's own DecompressionStream, and pushes the text
-// here in pieces; the copy's text comes back through an output buffer, and
+// driver for it, as process.cpp is the desktop's. The worker streams the
+// File's bytes in here, piece by piece; the desktop's own gzip reader
+// (gzip_reader.cpp on zlib's inflater, compiled in) reads every member and
+// checks every trailer, and its text goes through the conversion. The copy's
+// text comes back through an output buffer, a few hundred KiB at a time, and
 // the worker compresses it with CompressionStream between the header and
 // trailer made here. Files, threads and compression stay on the worker's side.
 //
@@ -16,11 +17,14 @@
 // after another.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -29,7 +33,9 @@
 #include "vtproj/conversion.h"
 #include "vtproj/crc32.h"
 #include "vtproj/gzip_format.h"
+#include "vtproj/gzip_reader.h"
 #include "vtproj/messages.h"
+#include "vtproj/os_error.h"
 #include "vtproj/process_result.h"
 #include "vtproj/project_path.h"
 #include "web/web_messages.h"
@@ -52,10 +58,15 @@ enum class PublishOutcome : int {
   FinalizeFailed = 5,    // detail: the browser's description
 };
 
-// Outcome codes of vt_finish() and vt_second_pass().
-constexpr int kResultReady = 0;
-constexpr int kCopyWritten = 1;
-constexpr int kReadAgain = 2;
+// What vt_input() and vt_run() return: how far the pass has come.
+constexpr int kResultReady = 0;  // the text is the file's result
+constexpr int kCopyWritten = 1;  // the copy is complete (take the output first): publish it
+constexpr int kReadAgain = 2;    // call vt_second_pass(), then stream the file again
+constexpr int kNeedInput = 3;    // every byte given so far is used: give the next ones
+constexpr int kOutputReady = 4;  // take the copy's output, then call vt_run()
+
+// The most text the reader makes at a time: one piece through the checks.
+constexpr std::size_t kPieceSize = 256 * 1024;
 
 struct Module {
   std::vector<std::uint8_t> buffer;
@@ -114,8 +125,37 @@ class BrowserCopyTarget : public vtproj::CopyTarget {
   std::unique_ptr<OutputBuffer> output_;
 };
 
-// One file's conversion: the header parser, the text's CRC-32 and length for
-// the trailer check, and the engine's state machine.
+// The file's bytes as the worker pushes them: the reader takes what there
+// is and hears "no bytes yet" (-EAGAIN) until the worker gives more.
+class PushedSource : public vtproj::ByteSource {
+ public:
+  long read(char* buffer, std::size_t capacity) override {
+    if (at_ == pending_.size()) return ended_ ? 0 : -EAGAIN;
+    const std::size_t take = std::min(capacity, pending_.size() - at_);
+    std::memcpy(buffer, pending_.data() + at_, take);
+    at_ += take;
+    return static_cast<long>(take);
+  }
+  void push(std::string_view bytes) {
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at_));
+    at_ = 0;
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  }
+  void end() { ended_ = true; }
+
+ private:
+  std::vector<char> pending_;
+  std::size_t at_ = 0;
+  bool ended_ = false;
+};
+
+// One reading of the file, from its first byte.
+struct Pass {
+  PushedSource source;
+  vtproj::GzipReader reader{source};
+};
+
+// One file's conversion: the engine's state machine and the current pass.
 struct FileConversion {
   FileConversion(const vtproj::Messages& messages, std::string shown_path, bool exists)
       : texts(messages),
@@ -125,11 +165,8 @@ struct FileConversion {
   vtproj::ResultTexts texts;
   BrowserCopyTarget target;
   vtproj::Conversion conversion;
-  vtproj::GzipHeaderParser header;
-  std::uint32_t text_crc = 0;
-  std::uint64_t text_size = 0;
+  std::unique_ptr<Pass> pass = std::make_unique<Pass>();
   std::string piece;
-  bool second_pass = false;
 };
 
 std::unique_ptr<FileConversion>& current() {
@@ -157,6 +194,43 @@ int report_outcome(const vtproj::Conversion::Outcome& outcome) {
       return kReadAgain;
   }
   return report(outcome.result);
+}
+
+bool has_output(FileConversion& file) {
+  OutputBuffer* output = file.target.output();
+  return output && !output->bytes().empty();
+}
+
+// Out of memory: a clean failure, worded as on the desktop.
+int out_of_memory(FileConversion& file) {
+  return report(file.texts.failed_decompress(vtproj::describe_os_error(ENOMEM)));
+}
+
+// Reads on from where the pass stands: text through the conversion until
+// the reader wants input, the copy has output to take, or the text ends.
+int run_pass() {
+  FileConversion& file = *current();
+  try {
+    for (;;) {
+      const auto status = file.pass->reader.read(file.piece, kPieceSize);
+      switch (status) {
+        case vtproj::GzipReader::Status::Data:
+          file.conversion.feed(file.piece);
+          if (has_output(file)) return kOutputReady;
+          continue;
+        case vtproj::GzipReader::Status::NeedInput:
+          return kNeedInput;
+        case vtproj::GzipReader::Status::End:
+          return report_outcome(file.conversion.finish({}));
+        case vtproj::GzipReader::Status::Failed:
+          return report_outcome(file.conversion.finish(file.pass->reader.error()));
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return out_of_memory(file);
+  } catch (const std::length_error&) {
+    return out_of_memory(file);
+  }
 }
 
 }  // namespace
@@ -228,29 +302,6 @@ EMSCRIPTEN_KEEPALIVE int vt_unreadable(int kind, std::size_t description_size) {
   return report(texts.failed_open_file(bytes_at(description_size)));
 }
 
-// Header bytes from the buffer; returns how many belong to the header.
-// vt_header_status(): 0 more needed, 1 complete, 2 failed.
-EMSCRIPTEN_KEEPALIVE std::size_t vt_header_feed(std::size_t size) {
-  return current()->header.feed(module().buffer.data(), size);
-}
-EMSCRIPTEN_KEEPALIVE void vt_header_end() { current()->header.end_of_input(); }
-EMSCRIPTEN_KEEPALIVE int vt_header_status() {
-  return static_cast<int>(current()->header.status());
-}
-
-// The next piece of decompressed text, from the buffer. Returns 1 while the
-// copy is open (its text so far is at vt_output()), 0 once no copy is made.
-EMSCRIPTEN_KEEPALIVE int vt_feed(std::size_t size) {
-  FileConversion& file = *current();
-  if (!file.second_pass) {
-    file.text_crc = vtproj::crc32_update(file.text_crc, module().buffer.data(), size);
-    file.text_size += size;
-  }
-  file.piece.assign(bytes_at(size));
-  file.conversion.feed(file.piece);
-  return file.target.open_now() ? 1 : 0;
-}
-
 EMSCRIPTEN_KEEPALIVE const char* vt_output() {
   auto* output = current() ? current()->target.output() : nullptr;
   return output ? output->bytes().data() : nullptr;
@@ -264,53 +315,32 @@ EMSCRIPTEN_KEEPALIVE void vt_output_taken() {
   if (auto* output = current() ? current()->target.output() : nullptr) output->bytes().clear();
 }
 
-// How a pass over the text ended (vt_finish's `end`).
-enum class TextEnd : int {
-  Complete = 0,     // the body ended; the buffer holds the bytes after it
-  Failed = 1,       // reading or inflating failed; the buffer holds the description
-  HeaderFault = 2,  // the header parser failed
-  Truncated = 3,    // the input ended before the deflate body did
-};
+// The file's next bytes, from the buffer (`size` 0: the file has ended).
+// Returns one of the codes above.
+EMSCRIPTEN_KEEPALIVE int vt_input(std::size_t size) {
+  Pass& pass = *current()->pass;
+  if (size == 0) pass.source.end();
+  else pass.source.push(bytes_at(size));
+  return run_pass();
+}
 
-// The text has ended (see TextEnd). Returns 0 (the text is the result), 1
-// (the copy is complete: publish it), or 2 (feed the text again from its
-// start after vt_second_pass()).
-EMSCRIPTEN_KEEPALIVE int vt_finish(int end, std::size_t size) {
-  FileConversion& file = *current();
-  std::string error;
-  switch (static_cast<TextEnd>(end)) {
-    case TextEnd::Failed:
-      error.assign(bytes_at(size));
-      break;
-    case TextEnd::HeaderFault:
-      error.assign(file.header.error());
-      break;
-    case TextEnd::Truncated:
-      error.assign(vtproj::kGzipUnexpectedEof);
-      break;
-    case TextEnd::Complete:
-      // The trailer was checked in the first pass already.
-      if (file.second_pass) break;
-      if (size < vtproj::kGzipTrailerSize) {
-        error.assign(vtproj::kGzipUnexpectedEof);
-      } else if (!vtproj::gzip_trailer_matches(module().buffer.data(), file.text_crc,
-                                               file.text_size)) {
-        error.assign(vtproj::kGzipChecksumMismatch);
-      }
-      break;
-  }
-  return report_outcome(file.conversion.finish(error));
+// Goes on after kOutputReady, once the output is taken.
+EMSCRIPTEN_KEEPALIVE int vt_run() { return run_pass(); }
+
+// Reading the file failed; the buffer holds the browser's description.
+EMSCRIPTEN_KEEPALIVE int vt_input_failed(std::size_t size) {
+  return report_outcome(current()->conversion.finish(bytes_at(size)));
 }
 
 // Starts the second pass: returns 0 with the text as the result when the copy
-// cannot be opened, 1 to go on feeding the text from its start.
+// cannot be opened, 1 to stream the file again from its first byte.
 EMSCRIPTEN_KEEPALIVE int vt_second_pass() {
   FileConversion& file = *current();
   if (auto failure = file.conversion.start_second_pass()) {
     report(*failure);
     return 0;
   }
-  file.second_pass = true;
+  file.pass = std::make_unique<Pass>();
   return 1;
 }
 

@@ -1,6 +1,7 @@
 // Fuzzes the gzip reader (header fields, deflate data, members, trailer)
 // through its public interface, with the input arriving in uneven reads.
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,12 +12,14 @@
 
 namespace {
 
-// Hands out the input in reads whose sizes follow `seed`.
+// Hands out the input in reads whose sizes follow `seed`; with an odd seed,
+// every third read has no bytes yet (as a source that is pushed to).
 class PiecewiseSource : public vtproj::ByteSource {
  public:
   PiecewiseSource(const std::uint8_t* data, std::size_t size, std::uint8_t seed)
       : data_(data), size_(size), seed_(seed) {}
   long read(char* buffer, std::size_t capacity) override {
+    if ((seed_ & 1) != 0 && ++calls_ % 3 == 0) return -EAGAIN;
     const std::size_t wanted = 1 + (seed_ * 13u + reads_++ * 5u) % (seed_ + 1u);
     const std::size_t n = std::min({capacity, wanted, size_ - at_});
     std::memcpy(buffer, data_ + at_, n);
@@ -30,6 +33,7 @@ class PiecewiseSource : public vtproj::ByteSource {
   std::uint8_t seed_;
   std::size_t at_ = 0;
   std::size_t reads_ = 0;
+  std::size_t calls_ = 0;
 };
 
 // Enough to cross every piece boundary the reader has, small enough to keep
@@ -53,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (total > kMaxOutput) break;
       continue;
     }
+    if (status == vtproj::GzipReader::Status::NeedInput) continue;
     if (status == vtproj::GzipReader::Status::Failed && reader.error().empty()) std::abort();
     break;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "vtproj/gzip_test_data.h"
@@ -13,13 +14,20 @@ namespace {
 using testing::GzipHeaderFields;
 using testing::gzip_member;
 
+// How a source hands out its bytes.
+enum class Arrival {
+  Ready,     // every read gets bytes
+  Stalling,  // every other read has none yet (-EAGAIN), as a pushed source
+};
+
 // Hands out its bytes in small reads, so every header field and the trailer
 // can be split across reads; can fail with an errno after its bytes.
 class StringSource : public ByteSource {
  public:
-  explicit StringSource(std::string bytes, int fail_with = 0)
-      : bytes_(std::move(bytes)), fail_with_(fail_with) {}
+  explicit StringSource(std::string bytes, int fail_with = 0, Arrival arrival = Arrival::Ready)
+      : bytes_(std::move(bytes)), fail_with_(fail_with), arrival_(arrival) {}
   long read(char* buffer, std::size_t capacity) override {
+    if (arrival_ == Arrival::Stalling && (stalled_ = !stalled_)) return -EAGAIN;
     const std::size_t take = std::min({capacity, bytes_.size() - pos_, std::size_t{7}});
     if (take == 0 && fail_with_ != 0) return -fail_with_;
     std::memcpy(buffer, bytes_.data() + pos_, take);
@@ -31,6 +39,8 @@ class StringSource : public ByteSource {
   std::string bytes_;
   std::size_t pos_ = 0;
   int fail_with_;
+  Arrival arrival_;
+  bool stalled_ = false;
 };
 
 struct ReadOutcome {
@@ -38,13 +48,15 @@ struct ReadOutcome {
   std::string error;
 };
 
-ReadOutcome read_all(std::string bytes, int fail_with = 0) {
-  StringSource source(std::move(bytes), fail_with);
+ReadOutcome read_all(std::string bytes, int fail_with = 0, Arrival arrival = Arrival::Ready) {
+  StringSource source(std::move(bytes), fail_with, arrival);
   GzipReader reader(source);
   ReadOutcome outcome;
   std::string piece;
   for (;;) {
     const auto status = reader.read(piece, 1000);
+    // The source has bytes again at the next read.
+    if (status == GzipReader::Status::NeedInput) continue;
     if (status == GzipReader::Status::Failed) {
       outcome.error = reader.error();
       break;
@@ -71,8 +83,13 @@ struct BadInput {
 
 class GzipReaderFaults : public ::testing::TestWithParam<BadInput> {};
 
+constexpr Arrival kArrivals[] = {Arrival::Ready, Arrival::Stalling};
+
 TEST_P(GzipReaderFaults, ReportsTheFault) {
-  EXPECT_EQ(read_all(GetParam().bytes).error, GetParam().error);
+  for (const Arrival arrival : kArrivals) {
+    SCOPED_TRACE(arrival == Arrival::Ready ? "ready" : "stalling");
+    EXPECT_EQ(read_all(GetParam().bytes, 0, arrival).error, GetParam().error);
+  }
 }
 
 const std::string kGood = gzip_member(kText);
@@ -125,9 +142,12 @@ struct GoodInput {
 class GzipReaderAccepts : public ::testing::TestWithParam<GoodInput> {};
 
 TEST_P(GzipReaderAccepts, ReturnsTheText) {
-  const ReadOutcome outcome = read_all(GetParam().bytes);
-  EXPECT_EQ(outcome.error, "");
-  EXPECT_EQ(outcome.text, GetParam().text);
+  for (const Arrival arrival : kArrivals) {
+    SCOPED_TRACE(arrival == Arrival::Ready ? "ready" : "stalling");
+    const ReadOutcome outcome = read_all(GetParam().bytes, 0, arrival);
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.text, GetParam().text);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

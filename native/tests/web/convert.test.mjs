@@ -19,7 +19,15 @@ import {
   waitForNotifications,
 } from "./support/browser.mjs";
 import { readCatalogue } from "../gui/support/catalogue.mjs";
-import { largeProject, nativeResult, refusals, writeProject } from "./support/projects.mjs";
+import {
+  gzipLayouts,
+  largeProject,
+  nativeResult,
+  projectTagAt,
+  refusals,
+  tagPositions,
+  writeProject,
+} from "./support/projects.mjs";
 
 const catalogue = readCatalogue();
 
@@ -80,16 +88,41 @@ describe("conversion in the browser", () => {
         const native = nativeResult(input);
         const [shown] = await convertThroughDialog(session, [input]);
         assert.equal(shown.variant, variantOf[native.status]);
-        // Where the browser's inflater finds the fault, its own description
-        // stands in the message; the status is the same.
-        if (situation !== "damaged body") assert.equal(shown.text, native.message);
-        else {
-          const { failed_decompress, failed_decompress_hint } = catalogue.errors;
-          assert.ok(shown.text.startsWith(`${failed_decompress}: `), shown.text);
-          assert.ok(shown.text.endsWith(`. ${failed_decompress_hint}`), shown.text);
-        }
+        assert.equal(shown.text, native.message);
         await closeNotifications(session);
       });
+    }
+  });
+
+  // Converts `bytes` as `name` in the browser and on the command line; the
+  // copies must hold the same text.
+  async function convertsAsTheDesktop(name, bytes) {
+    const { session } = web;
+    await openPage(session, web.address, { fileSystemAccess: false });
+    const input = writeProject(name, bytes);
+    const native = nativeResult(input);
+    assert.equal(native.status, "fixed", native.message);
+    const [shown] = await convertThroughDialog(session, [input]);
+    const outputName = path.basename(native.output_path);
+    assert.equal(shown.text, `${outputName}: ${catalogue.web.fixed_download}: ${outputName}`);
+    const copy = await waitForDownload(outputName);
+    assert.ok(gunzipSync(copy).equals(gunzipSync(readFileSync(native.output_path))), "the copies hold the same text");
+    await closeNotifications(session);
+  }
+
+  describe("wherever the <Project start tag comes, the copy is the desktop's", () => {
+    for (const [position, offset] of Object.entries(tagPositions)) {
+      test(position, async () => {
+        const text = projectTagAt(offset);
+        assert.equal(text.indexOf("<Project"), offset);
+        await convertsAsTheDesktop(`tag at ${offset}.vtproj`, gzipSync(text));
+      });
+    }
+  });
+
+  describe("every gzip member is read, and bytes after the last are left, as on the desktop", () => {
+    for (const [layout, bytes] of Object.entries(gzipLayouts)) {
+      test(layout, () => convertsAsTheDesktop(`${layout}.vtproj`, bytes()));
     }
   });
 });

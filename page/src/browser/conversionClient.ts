@@ -9,7 +9,21 @@ export interface ConversionRequest {
   destination: CopyDestination;
 }
 
-export type WorkerAnswer = { id: number; reply: ConversionReply } | { id: number; failure: string };
+/**
+ * Why the worker could not convert a file: its engine could not be loaded,
+ * or it failed during the conversion (the details are in the worker's
+ * console, never shown).
+ */
+export type WorkerFailure = 'engine-unavailable' | 'engine-failed';
+
+/** A conversion the worker could not carry out; `message` is the WorkerFailure. */
+export class ConversionFailure extends Error {
+  constructor(readonly kind: WorkerFailure) {
+    super(kind);
+  }
+}
+
+export type WorkerAnswer = { id: number; reply: ConversionReply } | { id: number; failure: WorkerFailure };
 
 /** The worker's interface as this client uses it (a Worker, or a stand-in in tests). */
 export interface WorkerPort {
@@ -28,7 +42,7 @@ export class ConversionClient {
       if (!pending) return;
       this.waiting.delete(answer.id);
       if ('reply' in answer) pending.resolve(answer.reply);
-      else pending.reject(new Error(answer.failure));
+      else pending.reject(new ConversionFailure(answer.failure));
     });
   }
 

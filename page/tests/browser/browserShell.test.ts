@@ -120,13 +120,13 @@ describe('browser shell', () => {
   });
 
   it('passes a conversion failure of the worker on as a rejection', async () => {
-    const worker = fakeWorker((request) => ({ id: request.id, failure: 'out of memory' }));
+    const worker = fakeWorker((request) => ({ id: request.id, failure: 'engine-failed' }));
     const { shell } = makeShell({
       conversions: new ConversionClient(worker.port),
       pickFiles: vi.fn(async () => picked('a.vtproj')),
     });
     const [path] = (await shell.openFileDialog({})) as string[];
-    await expect(shell.invoke('process_vtproj_file', { filePath: path })).rejects.toThrow('out of memory');
+    await expect(shell.invoke('process_vtproj_file', { filePath: path })).rejects.toThrow('engine-failed');
   });
 
   it('delivers events that its own controls emit to the page listening', async () => {

@@ -1,10 +1,11 @@
-// Converts one File in the worker: the engine (WebAssembly) parses the gzip
-// header, checks the text and rewrites it; the browser's DecompressionStream
-// ("deflate-raw") inflates the body here and its CompressionStream deflates
-// the copy in the deflate worker, streaming, so memory stays bounded whatever
-// the file's size.
+// Converts one File in the worker: its bytes are streamed into the engine
+// (WebAssembly), which reads the gzip file as the desktop does (its own
+// reader on zlib's inflater), checks the text and rewrites it; the browser's
+// CompressionStream ("deflate-raw") deflates the copy in the deflate worker.
+// Input goes in a few hundred KiB at a time and the copy's text comes out
+// as it is made, so memory stays bounded whatever the file's size.
 import { errorText } from '../../app/errorText';
-import { Engine, FinishOutcome, HeaderStatus, PublishOutcome, TextEnd, Unreadable } from './engine';
+import { Engine, PublishOutcome, Step, Unreadable } from './engine';
 import { CopyCollector, CopyWriteError, type DeflatePort } from './copyCollector';
 import { entryExists, publishBeside, type FolderTarget } from './publishBeside';
 
@@ -19,154 +20,77 @@ export interface ConversionReply {
   download?: { blob: Blob; name: string };
 }
 
-const HEADER_READ_SIZE = 64 * 1024;
+/** The most bytes handed to the engine at once (a File's stream may give more). */
+const INPUT_PIECE_BYTES = 256 * 1024;
 
-/** Reads bytes [start, end) of the file; throws the browser's error when it cannot. */
-async function readBytes(file: Blob, start: number, end: number): Promise<Uint8Array<ArrayBuffer>> {
-  return new Uint8Array(await file.slice(start, end).arrayBuffer());
-}
-
+/** How a pass ended: the engine's step, or a result for a file that could not be read at all. */
+type PassEnd = Step.ResultReady | Step.CopyWritten | Step.ReadAgain | { result: string };
 
 /**
- * The inflater's description of a fault, without the wrapper's "Failed to
- * execute 'write' on 'WritableStreamDefaultWriter': " that some browsers put
- * before it, and without a closing full stop (the message goes on with ". ").
- */
-function inflaterDescription(fault: unknown): string {
-  return errorText(fault)
-    .replace(/^Failed to execute '\w+' on '\w+': /, '')
-    .replace(/\.$/, '');
-}
-
-/** How reading the body through the inflater ended. */
-type BodyEnd = { end: TextEnd.Complete } | { end: TextEnd.Failed; description: string } | { end: TextEnd.Truncated };
-
-/**
- * Streams the deflate body [start, end) of the file through the browser's
- * inflater, handing each piece of text to `take` (which may wait, for the
- * copy's compressor). A fault that the inflater finds keeps the browser's
- * description; input that ends before the body does is "unexpected end of
- * file", as on the desktop.
- */
-async function inflateBody(
-  file: Blob,
-  start: number,
-  end: number,
-  take: (text: Uint8Array<ArrayBuffer>) => Promise<void>,
-): Promise<BodyEnd> {
-  const inflater = new DecompressionStream('deflate-raw');
-  const writer = inflater.writable.getWriter();
-  const reader = inflater.readable.getReader();
-
-  let readFault: unknown = null;
-  let inflateFault: unknown = null;
-  let allWritten = false;
-
-  const pump = (async () => {
-    const source = file.slice(start, end).stream().getReader();
-    try {
-      for (;;) {
-        let chunk: ReadableStreamReadResult<Uint8Array<ArrayBuffer>>;
-        try {
-          chunk = await source.read();
-        } catch (error) {
-          readFault = error;
-          await writer.abort(error).catch(() => undefined);
-          return;
-        }
-        if (chunk.done) break;
-        try {
-          await writer.write(chunk.value);
-        } catch (error) {
-          inflateFault ??= error;
-          return;
-        }
-      }
-      allWritten = true;
-      await writer.close();
-    } catch {
-      // Closing failed: the inflater wanted more input than the file has.
-    } finally {
-      source.cancel().catch(() => undefined);
-    }
-  })();
-
-  let takeFault: unknown = null;
-  let outputFault: unknown = null;
-  const drain = (async () => {
-    for (;;) {
-      let piece: ReadableStreamReadResult<Uint8Array<ArrayBuffer>>;
-      try {
-        piece = await reader.read();
-      } catch (error) {
-        // The same fault reaches the pump's write or close, which says which it was.
-        outputFault = error;
-        return false;
-      }
-      if (piece.done) return true;
-      try {
-        await take(piece.value);
-      } catch (error) {
-        takeFault = error;
-        await reader.cancel(error).catch(() => undefined);
-        return false;
-      }
-    }
-  })();
-
-  const [, drained] = await Promise.all([pump, drain]);
-  if (takeFault) throw takeFault;
-  if (readFault) return { end: TextEnd.Failed, description: errorText(readFault) };
-  if (drained) return { end: TextEnd.Complete };
-  if (inflateFault) return { end: TextEnd.Failed, description: inflaterDescription(inflateFault) };
-  // Every byte went in and the inflater still wanted more.
-  if (allWritten) return { end: TextEnd.Truncated };
-  return { end: TextEnd.Failed, description: inflaterDescription(outputFault) };
-}
-
-/**
- * One pass over the file: the header, then the body. Returns the engine's
- * outcome, or a result text when the file could not be read at all.
+ * One pass over the file, from its first byte: its bytes go into the
+ * engine, the copy's text to `take` (which may wait, for the copy's
+ * compressor). Ends as soon as the engine knows the outcome, which may be
+ * before the file's end (bytes after the last member are not read).
  */
 async function runPass(
   engine: Engine,
   file: File,
   firstPass: boolean,
   take: (text: Uint8Array<ArrayBuffer>) => Promise<void>,
-): Promise<FinishOutcome | { result: string }> {
-  // The header: fed in reads until the parser has it (optional fields may
-  // make it long).
-  let offset = 0;
-  for (;;) {
-    let bytes: Uint8Array<ArrayBuffer>;
-    try {
-      bytes = await readBytes(file, offset, Math.min(file.size, offset + HEADER_READ_SIZE));
-    } catch (error) {
-      if (firstPass && offset === 0) {
-        const gone = error instanceof DOMException && error.name === 'NotFoundError';
-        return { result: engine.unreadable(gone ? Unreadable.Gone : Unreadable.CannotOpen, errorText(error)) };
+): Promise<PassEnd> {
+  // Hands over the output until the engine wants input or has ended.
+  const drain = async (step: Step): Promise<Step> => {
+    while (step === Step.OutputReady || step === Step.CopyWritten) {
+      const output = engine.output();
+      if (output.length > 0) {
+        // take() copies the bytes before it waits.
+        const taken = take(output);
+        engine.outputTaken();
+        await taken;
       }
-      return engine.finish(TextEnd.Failed, errorText(error));
+      if (step === Step.CopyWritten) return step;
+      step = engine.run();
     }
-    if (bytes.length === 0) engine.headerEnd();
-    else offset += engine.headerFeed(bytes);
-    const status = engine.headerStatus();
-    if (status === HeaderStatus.Failed) return engine.finish(TextEnd.HeaderFault);
-    if (status === HeaderStatus.Done) break;
-  }
+    return step;
+  };
 
-  // The body, up to the eight bytes that end a complete member (its trailer).
-  const trailerStart = Math.max(offset, file.size - 8);
-  const body = await inflateBody(file, offset, trailerStart, take);
-  if (body.end === TextEnd.Failed) return engine.finish(TextEnd.Failed, body.description);
-  if (body.end === TextEnd.Truncated) return engine.finish(TextEnd.Truncated);
-  let trailer: Uint8Array<ArrayBuffer>;
+  let source: ReadableStreamDefaultReader<Uint8Array<ArrayBuffer>>;
+  let bytesRead = 0;
   try {
-    trailer = await readBytes(file, trailerStart, file.size);
+    source = file.stream().getReader() as ReadableStreamDefaultReader<Uint8Array<ArrayBuffer>>;
   } catch (error) {
-    return engine.finish(TextEnd.Failed, errorText(error));
+    return unreadable(engine, firstPass, error);
   }
-  return engine.finish(TextEnd.Complete, trailer);
+  try {
+    for (;;) {
+      let chunk: ReadableStreamReadResult<Uint8Array<ArrayBuffer>>;
+      try {
+        chunk = await source.read();
+      } catch (error) {
+        if (bytesRead === 0) return unreadable(engine, firstPass, error);
+        return (await drain(engine.inputFailed(errorText(error)))) as PassEnd;
+      }
+      if (chunk.done) {
+        const step = await drain(engine.input(null));
+        // The engine always ends a pass at the end of the input.
+        return step as PassEnd;
+      }
+      bytesRead += chunk.value.length;
+      for (let at = 0; at < chunk.value.length; at += INPUT_PIECE_BYTES) {
+        const step = await drain(engine.input(chunk.value.subarray(at, at + INPUT_PIECE_BYTES)));
+        if (step !== Step.NeedInput) return step as PassEnd;
+      }
+    }
+  } finally {
+    source.cancel().catch(() => undefined);
+  }
+}
+
+/** The result for a file that could not be read from its first byte, or the failure of a later pass. */
+async function unreadable(engine: Engine, firstPass: boolean, error: unknown): Promise<PassEnd> {
+  if (!firstPass) return engine.inputFailed(errorText(error)) as PassEnd;
+  const gone = error instanceof DOMException && error.name === 'NotFoundError';
+  return { result: engine.unreadable(gone ? Unreadable.Gone : Unreadable.CannotOpen, errorText(error)) };
 }
 
 /**
@@ -189,31 +113,20 @@ export async function convertFile(
   const exists = folder ? await entryExists(folder.directory, outputName) : false;
   engine.begin(shownPath, exists);
 
-  const copy = new CopyCollector(deflater, engine.copyHeader());
-  const take = async (text: Uint8Array<ArrayBuffer>): Promise<void> => {
-    const rewritten = engine.feed(text);
-    if (rewritten === null) {
-      copy.discard();
-      return;
-    }
-    if (rewritten.length > 0) await copy.write(rewritten);
-  };
+  let copy = new CopyCollector(deflater, engine.copyHeader());
+  const take = (text: Uint8Array<ArrayBuffer>): Promise<void> => copy.write(text);
 
   try {
     let outcome = await runPass(engine, file, true, take);
-    if (outcome === FinishOutcome.ReadAgain) {
+    if (outcome === Step.ReadAgain) {
+      // More text came before the version than the engine holds back: the
+      // copy is made from a second reading.
       copy.discard();
       if (!engine.secondPass()) return { result: engine.text() };
-      const again = new CopyCollector(deflater, engine.copyHeader());
-      const takeAgain = async (text: Uint8Array<ArrayBuffer>): Promise<void> => {
-        const rewritten = engine.feed(text);
-        if (rewritten && rewritten.length > 0) await again.write(rewritten);
-      };
-      outcome = await runPass(engine, file, false, takeAgain);
-      if (outcome === FinishOutcome.CopyWritten) return await publish(engine, again, outputName, folder);
-      again.discard();
+      copy = new CopyCollector(deflater, engine.copyHeader());
+      outcome = await runPass(engine, file, false, take);
     }
-    if (outcome === FinishOutcome.CopyWritten) return await publish(engine, copy, outputName, folder);
+    if (outcome === Step.CopyWritten) return await publish(engine, copy, outputName, folder);
     copy.discard();
     if (typeof outcome === 'object') return { result: outcome.result };
     return { result: engine.text() };

@@ -3,7 +3,7 @@
 // trailer. Text is sent on in batches of a few hundred KiB, and at most a few
 // batches are ever waiting to be compressed, so memory stays bounded while
 // inflating and deflating run side by side on two threads.
-import type { DeflateAnswer, DeflateRequest } from './deflateProtocol';
+import { EVERY_COPY, type DeflateAnswer, type DeflateRequest } from './deflateProtocol';
 
 const BATCH_BYTES = 256 * 1024;
 const MAX_WAITING_BATCHES = 4;
@@ -28,6 +28,8 @@ export class CopyCollector {
   private wakeUp: (() => void) | null = null;
   private ended: ((answer: DeflateAnswer) => void) | null = null;
   private discarded = false;
+  /** The deflater's failure, once it failed before the end. */
+  private failure: DeflateAnswer | null = null;
 
   constructor(
     private readonly deflater: DeflatePort,
@@ -38,8 +40,13 @@ export class CopyCollector {
 
   private readonly onAnswer = (event: MessageEvent<DeflateAnswer>): void => {
     const answer = event.data;
-    if (answer.id !== this.id) return;
-    if (answer.type === 'ack') {
+    if (answer.id !== this.id && answer.id !== EVERY_COPY) return;
+    if (answer.type === 'failed' && !this.ended) {
+      // Stop waiting: finish() reports it.
+      this.failure = answer;
+      this.wakeUp?.();
+      this.wakeUp = null;
+    } else if (answer.type === 'ack') {
       this.waiting -= 1;
       this.wakeUp?.();
       this.wakeUp = null;
@@ -70,7 +77,7 @@ export class CopyCollector {
       from += taken;
       if (this.batchBytes === this.batch.length) this.send();
     }
-    while (!this.discarded && this.waiting >= MAX_WAITING_BATCHES) {
+    while (!this.discarded && !this.failure && this.waiting >= MAX_WAITING_BATCHES) {
       await new Promise<void>((resolve) => (this.wakeUp = resolve));
     }
   }
@@ -78,10 +85,12 @@ export class CopyCollector {
   /** Ends the deflate stream; the whole copy as one Blob. Throws CopyWriteError when deflating failed. */
   async finish(trailer: Uint8Array<ArrayBuffer>): Promise<Blob> {
     this.send();
-    const answer = await new Promise<DeflateAnswer>((resolve) => {
-      this.ended = resolve;
-      this.deflater.postMessage({ type: 'finish', id: this.id });
-    });
+    const answer =
+      this.failure ??
+      (await new Promise<DeflateAnswer>((resolve) => {
+        this.ended = resolve;
+        this.deflater.postMessage({ type: 'finish', id: this.id });
+      }));
     this.deflater.removeEventListener('message', this.onAnswer);
     if (answer.type !== 'done') throw new CopyWriteError(answer.type === 'failed' ? answer.message : 'no copy');
     return new Blob([this.header, answer.deflated, trailer]);

@@ -10,7 +10,8 @@ import type { DeflateAnswer, DeflateRequest } from './deflateProtocol';
 const FOLD_BYTES = 4 * 1024 * 1024;
 
 interface Stream {
-  writer: WritableStreamDefaultWriter<Uint8Array<ArrayBuffer>>;
+  /** Null when no compressor could be made (`fault` says why). */
+  writer: WritableStreamDefaultWriter<Uint8Array<ArrayBuffer>> | null;
   drained: Promise<void>;
   parts: Blob[];
   pending: Uint8Array<ArrayBuffer>[];
@@ -22,16 +23,25 @@ const streams = new Map<number, Stream>();
 const post = (answer: DeflateAnswer) => self.postMessage(answer);
 
 function open(id: number): Stream {
-  const deflater = new CompressionStream('deflate-raw');
-  const reader = deflater.readable.getReader();
   const stream: Stream = {
-    writer: deflater.writable.getWriter(),
+    writer: null,
     drained: Promise.resolve(),
     parts: [],
     pending: [],
     pendingBytes: 0,
     fault: null,
   };
+  streams.set(id, stream);
+  let deflater: CompressionStream;
+  try {
+    deflater = new CompressionStream('deflate-raw');
+  } catch (error) {
+    // A browser without it: the copy fails with the browser's description.
+    stream.fault = error;
+    return stream;
+  }
+  const reader = deflater.readable.getReader();
+  stream.writer = deflater.writable.getWriter();
   stream.drained = (async () => {
     for (;;) {
       const { done, value } = await reader.read();
@@ -46,7 +56,6 @@ function open(id: number): Stream {
     }
   })();
   stream.drained.catch(() => undefined);
-  streams.set(id, stream);
   return stream;
 }
 
@@ -55,7 +64,7 @@ async function handle(request: DeflateRequest): Promise<void> {
   if (!stream) return;
   switch (request.type) {
     case 'data':
-      if (!stream.fault) {
+      if (!stream.fault && stream.writer) {
         try {
           await stream.writer.write(request.text);
         } catch (error) {
@@ -67,7 +76,7 @@ async function handle(request: DeflateRequest): Promise<void> {
     case 'finish':
       streams.delete(request.id);
       try {
-        if (stream.fault) throw stream.fault;
+        if (stream.fault || !stream.writer) throw stream.fault;
         await stream.writer.close();
         await stream.drained;
         post({ type: 'done', id: request.id, deflated: new Blob([...stream.parts, ...stream.pending]) });
@@ -77,7 +86,7 @@ async function handle(request: DeflateRequest): Promise<void> {
       return;
     case 'discard':
       streams.delete(request.id);
-      stream.writer.abort().catch(() => undefined);
+      stream.writer?.abort().catch(() => undefined);
       return;
   }
 }

@@ -5,6 +5,9 @@ export type DeflateRequest =
   | { type: 'finish'; id: number }
   | { type: 'discard'; id: number };
 
+/** The `id` of an answer about every copy (the deflate worker stopped). */
+export const EVERY_COPY = 0;
+
 export type DeflateAnswer =
   | { type: 'ack'; id: number }
   | { type: 'done'; id: number; deflated: Blob }

@@ -12,43 +12,30 @@ export interface EngineModule {
   _vt_output_name(size: number): number;
   _vt_begin(shownPathSize: number, exists: number): void;
   _vt_unreadable(kind: number, descriptionSize: number): number;
-  _vt_header_feed(size: number): number;
-  _vt_header_end(): void;
-  _vt_header_status(): number;
-  _vt_feed(size: number): number;
+  _vt_input(size: number): number;
+  _vt_run(): number;
+  _vt_input_failed(size: number): number;
   _vt_output(): number;
   _vt_output_size(): number;
   _vt_output_taken(): void;
-  _vt_finish(kind: number, size: number): number;
   _vt_second_pass(): number;
   _vt_copy_header(): number;
   _vt_copy_trailer(): number;
   _vt_published(outcome: number, detailSize: number): void;
 }
 
-export enum HeaderStatus {
-  NeedMore = 0,
-  Done = 1,
-  Failed = 2,
-}
-
-/** How the text of a pass ended, for `finish`. */
-export enum TextEnd {
-  /** The body ended; the bytes after it (the trailer) are given. */
-  Complete = 0,
-  /** Reading or inflating failed with the given description. */
-  Failed = 1,
-  /** The gzip header was faulty (the engine has the description). */
-  HeaderFault = 2,
-  /** The input ended before the deflate body did. */
-  Truncated = 3,
-}
-
-/** What the engine says after a pass. */
-export enum FinishOutcome {
+/** How far a pass over the file has come, after each call that reads. */
+export enum Step {
+  /** The file's result is ready (`text()`). */
   ResultReady = 0,
+  /** The copy is complete: take the last output, then publish it. */
   CopyWritten = 1,
+  /** Start the second pass and stream the file again from its first byte. */
   ReadAgain = 2,
+  /** Every byte given so far is used: give the next ones. */
+  NeedInput = 3,
+  /** Take the copy's output, then `run()`. */
+  OutputReady = 4,
 }
 
 /** What became of a complete copy. */
@@ -118,36 +105,32 @@ export class Engine {
     return this.text();
   }
 
-  /** Feeds header bytes; returns how many belong to the header. */
-  headerFeed(bytes: Uint8Array<ArrayBuffer>): number {
-    return this.module._vt_header_feed(this.put(bytes));
+  /** The file's next bytes (null: the file has ended); reads as far as they go. */
+  input(bytes: Uint8Array<ArrayBuffer> | null): Step {
+    return this.module._vt_input(bytes ? this.put(bytes) : 0);
   }
 
-  headerEnd(): void {
-    this.module._vt_header_end();
+  /** Reads on after `OutputReady`, once the output was taken. */
+  run(): Step {
+    return this.module._vt_run();
   }
 
-  headerStatus(): HeaderStatus {
-    return this.module._vt_header_status();
+  /** Reading the file failed with the browser's description. */
+  inputFailed(description: string): Step {
+    return this.module._vt_input_failed(this.putText(description));
   }
 
   /**
-   * Feeds decompressed text; returns the copy's new bytes, or null when no
-   * copy is made. The bytes are a view into the engine's memory, valid until
-   * the next call into the engine.
+   * The copy's text made since the last `outputTaken()`: a view into the
+   * engine's memory, valid until the next call into the engine.
    */
-  feed(text: Uint8Array<ArrayBuffer>): Uint8Array<ArrayBuffer> | null {
-    // The bytes handed out last time have been used by now.
-    this.module._vt_output_taken();
-    const copying = this.module._vt_feed(this.put(text)) !== 0;
-    if (!copying) return null;
+  output(): Uint8Array<ArrayBuffer> {
     const at = this.module._vt_output();
     return this.module.HEAPU8.subarray(at, at + this.module._vt_output_size());
   }
 
-  finish(end: TextEnd, detail: Uint8Array<ArrayBuffer> | string = new Uint8Array(0)): FinishOutcome {
-    const size = typeof detail === 'string' ? this.putText(detail) : this.put(detail);
-    return this.module._vt_finish(end, size);
+  outputTaken(): void {
+    this.module._vt_output_taken();
   }
 
   /** Opens the copy for a second pass; false when that failed (the text is the result). */
