@@ -6,6 +6,7 @@
 import { errorText } from '../../app/errorText';
 import { Engine, FinishOutcome, HeaderStatus, PublishOutcome, TextEnd, Unreadable } from './engine';
 import { CopyCollector, CopyWriteError, type DeflatePort } from './copyCollector';
+import { downloadName } from '../downloadName';
 import { entryExists, publishBeside, type FolderTarget } from './publishBeside';
 
 /** Where a converted copy goes: beside the input in a granted folder, or a download. */
@@ -236,9 +237,10 @@ async function publish(
     const outcome = error instanceof CopyWriteError ? PublishOutcome.WriteFailed : PublishOutcome.FinalizeFailed;
     return { result: engine.published(outcome, errorText(error)) };
   }
-  if (!folder) {
-    return { result: engine.published(PublishOutcome.Downloaded, outputName), download: { blob, name: outputName } };
+  const published = folder ? await publishBeside(folder, outputName, blob) : { downloadInstead: true as const };
+  if ('downloadInstead' in published) {
+    const name = downloadName(outputName);
+    return { result: engine.published(PublishOutcome.Downloaded, name), download: { blob, name } };
   }
-  const published = await publishBeside(folder, outputName, blob);
   return { result: engine.published(published.outcome, published.detail) };
 }
