@@ -1,6 +1,7 @@
 // The browser edition side by side with the command line and the
 // gzip | sed | gzip pipeline: the same generated projects converted in
-// headless Chromium (through the page's select button, the copy downloaded),
+// headless Chromium (through the page's select button, the copy downloaded
+// from the notification's button),
 // with `vtproj-downgrade --threads 1` and with the pipeline. Records wall
 // time and, for the browser, the renderer's peak memory (the tab: page and
 // conversion worker), in the "Browser edition" section of bench/results.md.
@@ -17,10 +18,11 @@ import {
   chooseFiles,
   click,
   openPage,
+  pressNotificationAction,
   serveWeb,
-  startBrowser,
   waitForNotifications,
 } from "../native/tests/web/support/browser.mjs";
+import { startEngine } from "../native/tests/web/support/engines.mjs";
 
 const { values: options } = parseArgs({
   options: {
@@ -93,9 +95,8 @@ function watchRenderers() {
 
 async function inBrowser(server, source) {
   const downloads = mkdtempSync(path.join(options.out, "downloads-"));
-  const browser = await startBrowser({ downloads });
+  const session = await startEngine("chromium", { downloads });
   try {
-    const { session } = browser;
     await openPage(session, server.address, { fileSystemAccess: false });
     const idle = watchRenderers()();
     const stopWatching = watchRenderers();
@@ -103,6 +104,7 @@ async function inBrowser(server, source) {
     await click(session, "select-files");
     await chooseFiles(session, [source]);
     const [shown] = await waitForNotifications(session, 1, { tries: 20 * 60 * 20 });
+    if (shown.variant === "positive") await pressNotificationAction(session);
     const copy = path.join(downloads, path.basename(source).replace(/\.vtproj$/, "_fixed.vtproj"));
     while (!existsSync(copy)) await sleep(20);
     const wall = (performance.now() - started) / 1000;
@@ -112,7 +114,7 @@ async function inBrowser(server, source) {
       spawnSync("bash", ["-c", `cmp -s <(gzip -dc '${copy}') <(gzip -dc '${source}' | ${SED})`]).status === 0;
     return { wall, memory: peak.pss, hwm: peak.hwm, idle: idle.pss, bytes: statSync(copy).size, same };
   } finally {
-    await browser.stop();
+    await session.end();
     rmSync(downloads, { recursive: true, force: true });
   }
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Serves the built browser edition (build/web) on 127.0.0.1 and prints its
 # address. Usage: scripts/serve-web.sh [PORT]  (default 8044; 0 picks a free one)
+# VTPROJ_WEB_DIR serves another folder in its place (the tests' broken builds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=build/web
+dir=${VTPROJ_WEB_DIR:-build/web}
 if [[ ! -f "$dir/index.html" ]]; then
   echo "serve-web: $dir/index.html not found; run scripts/build.sh first" >&2
   exit 1

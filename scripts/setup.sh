@@ -42,6 +42,6 @@ fi
 
 # npm ci only when node_modules does not match the lock file.
 if ! cmp -s page/package-lock.json page/node_modules/.package-lock.json.installed 2>/dev/null; then
-  (cd page && npm ci --no-audit --no-fund)
+  (cd page && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund)
   cp page/package-lock.json page/node_modules/.package-lock.json.installed
 fi
