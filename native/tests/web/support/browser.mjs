@@ -4,7 +4,7 @@
 // engines.mjs). Test files use only the helpers here, so each runs in every
 // engine.
 import { spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { once } from "node:events";
@@ -147,6 +147,11 @@ export function closeNotifications(session) {
 // WebKit's MiniBrowser has no such setting, so there the bytes the page
 // offered are read in the page instead.
 const downloadsToFolder = engine !== "webkit";
+
+// Empties the download folder, so a name downloaded again is not numbered.
+export function forgetDownloads(web) {
+  for (const entry of readdirSync(web.downloads)) rmSync(path.join(web.downloads, entry), { recursive: true, force: true });
+}
 
 // The download named `name` once it is complete: from the download folder
 // where the engine writes one, else as the page offered it.
