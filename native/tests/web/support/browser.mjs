@@ -85,18 +85,8 @@ export async function openPage(session, address, { fileSystemAccess = true } = {
   await session.waitFor("document.querySelector(\"[data-testid='select-files']\")");
   // Under automation, Firefox and WebKit close a file input's dialog at
   // once, with a "cancel" event; a user takes their time. The dialog stays
-  // "open" here until the test hands the input its files. Downloads the page
-  // offers are noted, so a test can read them in engines whose downloads it
-  // cannot reach.
-  await session.execute(`
-    window.addEventListener("cancel", (event) => event.stopImmediatePropagation(), true);
-    window.offeredDownloads = [];
-    document.addEventListener("click", (event) => {
-      const link = event.target;
-      if (link instanceof HTMLAnchorElement && link.download) {
-        window.offeredDownloads.push({ name: link.download, bytes: fetch(link.href).then((response) => response.arrayBuffer()) });
-      }
-    }, true);`);
+  // "open" here until the test hands the input its files.
+  await session.execute('window.addEventListener("cancel", (event) => event.stopImmediatePropagation(), true);');
   if (!fileSystemAccess) {
     await session.execute("delete window.showOpenFilePicker; delete window.showDirectoryPicker;");
     await session.execute(
@@ -143,40 +133,25 @@ export function closeNotifications(session) {
   );
 }
 
-// Engines whose downloads this harness can find in a folder of its own;
-// WebKit's MiniBrowser has no such setting, so there the bytes the page
-// offered are read in the page instead.
-const downloadsToFolder = engine !== "webkit";
-
-// Empties the download folder, so a name downloaded again is not numbered.
+// Empties the download folder, so a name downloaded again is not numbered
+// (WebKit's MiniBrowser keeps its own data there too, in dot-folders).
 export function forgetDownloads(web) {
-  for (const entry of readdirSync(web.downloads)) rmSync(path.join(web.downloads, entry), { recursive: true, force: true });
+  for (const entry of readdirSync(web.downloads).filter((name) => !name.startsWith("."))) {
+    rmSync(path.join(web.downloads, entry), { recursive: true, force: true });
+  }
 }
 
-// The download named `name` once it is complete: from the download folder
-// where the engine writes one, else as the page offered it.
+// The download named `name` once it is complete.
 export async function downloaded(web, name) {
-  if (downloadsToFolder) {
-    const file = path.join(web.downloads, name);
-    for (let i = 0; i < 600; i++) {
-      // Chromium writes "<name>.crdownload" and Firefox "<name>.part" first.
-      const partial = readdirSync(web.downloads).some((entry) => entry.startsWith(name) && entry !== name);
-      if (existsSync(file) && !partial) return readFileSync(file);
-      await sleep(50);
-    }
-    throw new Error(`${name} was not downloaded; ${web.downloads} holds ${readdirSync(web.downloads)}`);
+  const file = path.join(web.downloads, name);
+  for (let i = 0; i < 600; i++) {
+    // Browsers write the file under another name first (Chromium
+    // "<name>.crdownload", Firefox "<name>.part") and rename it when done.
+    const partial = readdirSync(web.downloads).some((entry) => entry.startsWith(name) && entry !== name);
+    if (existsSync(file) && !partial) return readFileSync(file);
+    await sleep(50);
   }
-  const result = await web.session.run(
-    `const offered = window.offeredDownloads.filter((entry) => entry.name === args[0]).at(-1);
-     if (!offered) throw new Error("not offered; offered: " + window.offeredDownloads.map((entry) => entry.name));
-     const bytes = new Uint8Array(await offered.bytes);
-     let text = "";
-     for (let at = 0; at < bytes.length; at += 0x8000) text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
-     return btoa(text);`,
-    name,
-  );
-  if (result.error) throw new Error(`${name}: ${result.error}`);
-  return Buffer.from(result.value, "base64");
+  throw new Error(`${name} was not downloaded; ${web.downloads} holds ${readdirSync(web.downloads)}`);
 }
 
 // Saves a picture of the page as build/web-screenshots/web-NAME.png

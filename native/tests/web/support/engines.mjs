@@ -107,10 +107,9 @@ async function startChromium({ downloads, width, height }) {
   };
 }
 
-async function startWebKit() {
-  const profile = mkdtempSync(path.join(os.tmpdir(), "vtproj-web-webkit-"));
-  // A home of its own keeps the browser's data and downloads out of the real one.
-  const driver = await Driver.start({ command: "WebKitWebDriver", env: { HOME: profile } });
+async function startWebKit({ downloads }) {
+  // MiniBrowser saves downloads into its home folder: one of the test's own.
+  const driver = await Driver.start({ command: "WebKitWebDriver", env: { HOME: downloads } });
   const session = await driver.newSessionWith({
     browserName: "MiniBrowser",
     "webkitgtk:browserOptions": {
@@ -171,8 +170,7 @@ async function startFirefox({ downloads, width, height }) {
 
 const starters = { chromium: startChromium, firefox: startFirefox, webkit: startWebKit };
 
-// Starts the named engine with downloads going to `downloads` where the
-// engine lets a profile say so.
+// Starts the named engine with downloads going to `downloads`.
 export function startEngine(name, { downloads, width = 1280, height = 800 }) {
   const start = starters[name];
   if (!start) throw new Error(`unknown browser engine "${name}"; one of ${engineNames.join(", ")}`);
