@@ -279,8 +279,8 @@ describe('copies handed over as downloads (the browser edition)', () => {
   ])('carry the shell\'s button, which a press runs and the notice\'s closing lets go ($batch)', async ({ batch, paths }) => {
     const run = vi.fn();
     const release = vi.fn();
-    const bridge = shell.bridge as typeof shell.bridge & { reveal?: unknown; copiesAction?: unknown };
-    delete bridge.reveal;
+    const bridge = shell.bridge as typeof shell.bridge & { copiesAction?: unknown };
+    Reflect.deleteProperty(bridge, 'reveal');
     bridge.copiesAction = vi.fn(async () => ({ label: 'Save', run, release }));
     convertWith({ '/p/a.vtproj': fixed('a'), '/p/b.vtproj': fixed('b') });
     await drop(batch);

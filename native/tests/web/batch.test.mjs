@@ -8,7 +8,7 @@ import path from "node:path";
 import { describe, test } from "node:test";
 import { gunzipSync, gzipSync } from "node:zlib";
 
-import { readCatalogue } from "../gui/support/catalogue.mjs";
+import { fill, readCatalogue } from "../gui/support/catalogue.mjs";
 import {
   chooseFiles,
   click,
@@ -27,8 +27,6 @@ import { archiveEntries } from "./support/archive.mjs";
 import { largeProject, nativeResult, project, writeProject } from "./support/projects.mjs";
 
 const catalogue = readCatalogue();
-const fill = (template, values) =>
-  Object.entries(values).reduce((text, [name, value]) => text.replace(`{${name}}`, String(value)), template);
 
 const web = browserForTests();
 

@@ -1,15 +1,16 @@
 // A deployment that lost a piece of the converter: every file of a batch
 // ends with the catalogue's readable text (never a developer's message, and
 // never an endless "Converting..."), and the batch goes on to its summary.
-// Each case serves a copy of build/web with one file taken away.
+// Each case serves a copy of build/web with one file taken away, or with a
+// worker's script made to run in a browser that lacks what it needs.
 import assert from "node:assert/strict";
-import { cpSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { describe, test } from "node:test";
 import { gzipSync } from "node:zlib";
 
-import { readCatalogue } from "../gui/support/catalogue.mjs";
+import { fill, readCatalogue } from "../gui/support/catalogue.mjs";
 import {
   browserForTests,
   chooseFiles,
@@ -22,26 +23,29 @@ import {
 import { project, writeProject } from "./support/projects.mjs";
 
 const catalogue = readCatalogue();
-const fill = (template, values) =>
-  Object.entries(values).reduce((text, [name, value]) => text.replace(`{${name}}`, String(value)), template);
 
-// A copy of build/web without the asset whose name starts with `prefix`.
-function buildWithout(prefix) {
+// A copy of build/web whose asset named `prefix`* is removed, or, given
+// `prelude`, starts with that script.
+function brokenBuild(prefix, prelude) {
   const folder = mkdtempSync(path.join(os.tmpdir(), "vtproj-web-broken-"));
   cpSync(path.join(repository, "build", "web"), folder, { recursive: true });
   const assets = path.join(folder, "assets");
-  const missing = readdirSync(assets).filter((name) => name.startsWith(prefix));
-  assert.equal(missing.length, 1, `one asset named ${prefix}*`);
-  rmSync(path.join(assets, missing[0]));
+  const found = readdirSync(assets).filter((name) => name.startsWith(prefix));
+  assert.equal(found.length, 1, `one asset named ${prefix}*`);
+  const asset = path.join(assets, found[0]);
+  if (prelude === undefined) rmSync(asset);
+  else writeFileSync(asset, prelude + readFileSync(asset, "utf8"));
   return folder;
 }
 
-for (const [situation, prefix] of [
+for (const [situation, prefix, prelude] of [
   ["the conversion worker's script is missing", "convert.worker-"],
   ["the engine's WebAssembly file is missing", "vtproj_engine-"],
+  ["the deflate worker's script is missing", "deflate.worker-"],
+  ["the browser has no CompressionStream", "deflate.worker-", "self.CompressionStream = undefined;\n"],
 ]) {
   describe(`when ${situation}`, () => {
-    const web = browserForTests({ folder: () => buildWithout(prefix) });
+    const web = browserForTests({ folder: () => brokenBuild(prefix, prelude) });
 
     test("each file of the batch ends with the catalogue's text and the batch ends with its summary", async () => {
       const { session } = web;

@@ -5,6 +5,7 @@ import wasmUrl from 'web-engine/vtproj_engine.wasm?url';
 import { catalogueToml } from 'virtual:web-catalogue';
 import { errorText } from '../../app/errorText';
 import type { ConversionRequest, WorkerAnswer } from '../conversionClient';
+import { WatchedDeflater } from './copyCollector';
 import { convertFile } from './convertFile';
 import { Engine, Unreadable, type EngineModule } from './engine';
 
@@ -15,7 +16,7 @@ const engineReady: Promise<Engine> = (async () => {
   return engine;
 })();
 
-const deflater = new Worker(new URL('./deflate.worker.ts', import.meta.url), { type: 'module' });
+const deflater = new WatchedDeflater(new Worker(new URL('./deflate.worker.ts', import.meta.url), { type: 'module' }));
 
 let queue: Promise<void> = Promise.resolve();
 

@@ -5,7 +5,7 @@
 // the file's size.
 import { errorText } from '../../app/errorText';
 import { Engine, FinishOutcome, HeaderStatus, PublishOutcome, TextEnd, Unreadable } from './engine';
-import { CopyCollector, CopyWriteError, type DeflatePort } from './copyCollector';
+import { CompressorUnavailable, CopyCollector, CopyWriteError, type DeflatePort } from './copyCollector';
 import { downloadName } from '../downloadName';
 import { entryExists, publishBeside, type FolderTarget } from './publishBeside';
 
@@ -234,6 +234,8 @@ async function publish(
   try {
     blob = await copy.finish(engine.copyTrailer());
   } catch (error) {
+    // A compressor that cannot run at all is the converter's failure, not this copy's.
+    if (error instanceof CompressorUnavailable) throw error;
     const outcome = error instanceof CopyWriteError ? PublishOutcome.WriteFailed : PublishOutcome.FinalizeFailed;
     return { result: engine.published(outcome, errorText(error)) };
   }

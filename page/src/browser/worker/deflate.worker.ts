@@ -51,7 +51,15 @@ function open(id: number): Stream {
 }
 
 async function handle(request: DeflateRequest): Promise<void> {
-  const stream = streams.get(request.id) ?? (request.type !== 'discard' ? open(request.id) : undefined);
+  let stream = streams.get(request.id);
+  if (!stream && request.type !== 'discard') {
+    try {
+      stream = open(request.id);
+    } catch (error) {
+      post({ type: 'unavailable', id: request.id, message: errorText(error) });
+      return;
+    }
+  }
   if (!stream) return;
   switch (request.type) {
     case 'data':

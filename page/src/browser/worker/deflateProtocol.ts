@@ -8,4 +8,6 @@ export type DeflateRequest =
 export type DeflateAnswer =
   | { type: 'ack'; id: number }
   | { type: 'done'; id: number; deflated: Blob }
-  | { type: 'failed'; id: number; message: string };
+  | { type: 'failed'; id: number; message: string }
+  /** The compressor cannot run here at all (the browser lacks CompressionStream). */
+  | { type: 'unavailable'; id: number; message: string };
