@@ -90,8 +90,10 @@ describe("batches and page controls in the browser", () => {
       text: fill(catalogue.ui.toast_files_processed_with_details, { total: 3, details }),
       action: catalogue.web.button_download_all,
     });
-    assert.equal(await leavingIsQuestioned(session), false, "an idle page is left without a question");
     await saveScreenshot(session, "summary");
+    assert.equal(await leavingIsQuestioned(session), true, "leaving with copies not yet saved asks first");
+    await pressNotificationAction(session);
+    assert.equal(await leavingIsQuestioned(session), false, "an idle page is left without a question");
     await closeNotifications(session);
   });
 

@@ -40,7 +40,7 @@ function argumentError(detail: string): Error {
 
 /** The browser shell, with what the page around it needs to know. */
 export interface BrowserShell extends AppShellBridge {
-  /** Whether a conversion, or the preparing of its copies, is under way. */
+  /** Whether leaving now would lose work: a conversion or the preparing of its copies under way, or a copy never saved. */
   busy(): boolean;
 }
 
@@ -95,7 +95,7 @@ export function createBrowserShell(parts: BrowserShellParts): BrowserShell {
   }
 
   return {
-    busy: () => working > 0,
+    busy: () => working > 0 || shelf.holdsUnsaved,
 
     copiesAction(paths: string[]): Promise<NoticeAction | null> {
       return whileWorking(() => shelf.action(paths));

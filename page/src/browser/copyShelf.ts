@@ -5,7 +5,7 @@
 // the notification's button, which every browser allows: one file as
 // itself, several as one archive. The copies stay here, in the tab's memory
 // (or wherever the browser keeps large Blobs), until their notification
-// closes.
+// closes; until then, those never saved count as unsaved work.
 import { downloadZip } from 'client-zip';
 import type { NoticeAction } from '../shell';
 import type { WebTexts } from './webTexts';
@@ -28,6 +28,8 @@ function distinctName(name: string, taken: Set<string>): string {
 
 export class CopyShelf {
   private readonly copies = new Map<string, ShelvedCopy>();
+  /** Copies (or archives of copies) not yet saved nor let go. */
+  private readonly unsaved = new Set<object>();
   private next = 1;
 
   constructor(
@@ -40,12 +42,34 @@ export class CopyShelf {
   put(copy: ShelvedCopy): string {
     const path = `${this.next++}/${copy.name}`;
     this.copies.set(path, copy);
+    this.unsaved.add(copy);
     return path;
   }
 
   /** Copies kept now. */
   get size(): number {
     return this.copies.size;
+  }
+
+  /** Whether some copy was never saved and its notification is still open. */
+  get holdsUnsaved(): boolean {
+    return this.unsaved.size > 0;
+  }
+
+  /** A button that saves `blob` as `name` and lets `saved` go from the unsaved work. */
+  private button(label: string, blob: Blob, name: string, saved: object, release?: () => void): NoticeAction {
+    this.unsaved.add(saved);
+    return {
+      label,
+      run: () => {
+        this.unsaved.delete(saved);
+        this.download(blob, name);
+      },
+      release: () => {
+        this.unsaved.delete(saved);
+        release?.();
+      },
+    };
   }
 
   /**
@@ -57,18 +81,22 @@ export class CopyShelf {
   async action(paths: readonly string[]): Promise<NoticeAction | null> {
     const kept = paths.filter((path) => this.copies.has(path));
     if (kept.length === 0) return null;
-    const release = () => kept.forEach((path) => this.copies.delete(path));
+    const copies = kept.map((path) => this.copies.get(path)!);
+    const letGo = () =>
+      kept.forEach((path, index) => {
+        this.copies.delete(path);
+        this.unsaved.delete(copies[index]);
+      });
     if (kept.length === 1) {
-      const copy = this.copies.get(kept[0])!;
-      return { label: this.texts.button_download, run: () => this.download(copy.blob, copy.name), release };
+      const [copy] = copies;
+      return this.button(this.texts.button_download, copy.blob, copy.name, copy, letGo);
     }
     const taken = new Set<string>();
-    const entries = kept.map((path) => {
-      const copy = this.copies.get(path)!;
-      return { input: copy.blob, name: distinctName(copy.name, taken), lastModified: new Date() };
-    });
+    const entries = copies.map((copy) => ({ input: copy.blob, name: distinctName(copy.name, taken), lastModified: new Date() }));
     const archive = await downloadZip(entries).blob();
-    release();
-    return { label: this.texts.button_download_all, run: () => this.download(archive, this.texts.download_all_name) };
+    // From here on the archive stands for its copies.
+    const action = this.button(this.texts.button_download_all, archive, this.texts.download_all_name, archive);
+    letGo();
+    return action;
   }
 }

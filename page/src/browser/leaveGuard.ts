@@ -1,6 +1,6 @@
 // Asks before the page is closed or reloaded while a batch is being
-// converted (the browser shows its own question; pages cannot word it), and
-// never while the page is idle.
+// converted, or while a converted copy waits to be saved (the browser shows
+// its own question; pages cannot word it), and never while the page is idle.
 
 /** Listens for the page's unloading; returns the function that stops it. */
 export function guardLeaving(win: Window, busy: () => boolean): () => void {

@@ -33,7 +33,9 @@ describe('copies waiting to be saved', () => {
     const action = await shelf.action([path]);
     expect(action?.label).toBe(webTestTexts.button_download);
     expect(download).not.toHaveBeenCalled();
+    expect(shelf.holdsUnsaved).toBe(true);
     action!.run();
+    expect(shelf.holdsUnsaved).toBe(false);
     action!.run();
     expect(download).toHaveBeenCalledTimes(2);
     expect(download).toHaveBeenLastCalledWith(expect.any(Blob), 'a_fixed.vtproj');
@@ -51,7 +53,10 @@ describe('copies waiting to be saved', () => {
     ];
     const action = await shelf.action(['elsewhere/x_fixed.vtproj', ...paths]);
     expect(action?.label).toBe(webTestTexts.button_download_all);
+    expect(shelf.size).toBe(0);
+    expect(shelf.holdsUnsaved).toBe(true);
     action!.run();
+    expect(shelf.holdsUnsaved).toBe(false);
     expect(download).toHaveBeenCalledTimes(1);
     const [archive, name] = download.mock.calls[0] as [Blob, string];
     expect(name).toBe(webTestTexts.download_all_name);
@@ -60,6 +65,13 @@ describe('copies waiting to be saved', () => {
       ['a_fixed (2).vtproj', 'second'],
       ['b_fixed.vtproj', 'third'],
     ]);
+  });
+
+  it('counts a copy closed unsaved as let go', async () => {
+    const shelf = new CopyShelf(webTestTexts, vi.fn());
+    const action = await shelf.action([shelf.put({ blob: new Blob(['one']), name: 'a_fixed.vtproj' })]);
+    action!.release?.();
+    expect(shelf.holdsUnsaved).toBe(false);
   });
 
   it('has no button for paths it holds no copy of', async () => {
