@@ -199,7 +199,7 @@ const section = [
   "",
   `- Run: ${started.toISOString().slice(0, 16).replace("T", " ")} UTC, ${rounds} rounds per size, rotating order; medians reported.`,
   `- Load average (1/5/15 min) before: ${loadBefore.map((l) => l.toFixed(2)).join("/")}, after: ${loadAfter.map((l) => l.toFixed(2)).join("/")}.`,
-  "- Browser: Debian's Chromium, headless, a fresh browser per run; the file is chosen through the page's select button and the copy downloaded. The wall time runs from the button press to the downloaded copy on disk (page load excluded).",
+  "- Browser: Debian's Chromium, headless, a fresh browser per run; the file is chosen through the page's select button and the copy downloaded from the notification's Download button, pressed as soon as it shows. The wall time runs from the select button's press to the downloaded copy on disk (page load excluded); the tab keeps the copy until its notification closes.",
   "- Browser memory: the tab is one renderer process (the page and both of its workers). Its figure is the largest proportional set size (Pss: its own pages plus its share of pages shared with Chromium's other processes) sampled every 100 ms during the run; its peak resident set (VmHWM, counting shared pages whole) is given beside it. The browser process, which keeps the downloaded copy, is not counted.",
   "- `vtproj-downgrade --threads 1` and the pipeline: GNU time's wall time and its peak RSS (for the pipeline, its largest single process).",
   ...sections,
