@@ -23,6 +23,7 @@ constexpr Field kFields[] = {
     {"button_download", &WebMessages::button_download},
     {"button_download_all", &WebMessages::button_download_all},
     {"download_all_name", &WebMessages::download_all_name},
+    {"app_description", &WebMessages::app_description},
     {"converter_unavailable", &WebMessages::converter_unavailable},
 };
 

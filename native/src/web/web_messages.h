@@ -27,6 +27,8 @@ struct WebMessages {
   std::string button_download;
   std::string button_download_all;
   std::string download_all_name;
+  // The page's description in the browser, in place of the desktop's.
+  std::string app_description;
   // The result of a file the browser's converter could not take.
   std::string converter_unavailable;
 };

@@ -39,6 +39,10 @@ describe("conversion in the browser", () => {
   test("a version 44 file converts into the same copy as the desktop's, saved from the notification's button", async () => {
     const { session } = web;
     await openPage(session, web.address, { fileSystemAccess: false });
+    // The page promises downloads here, not copies next to the originals.
+    assert.ok(
+      await session.execute("return document.querySelector(\"[data-testid='main-layout']\").textContent.includes(arguments[0])", catalogue.web.app_description),
+    );
     await saveScreenshot(session, "idle");
     const original = gzipSync(largeProject(2));
     const input = writeProject("My Project.vtproj", original);

@@ -102,7 +102,8 @@ export function createBrowserShell(parts: BrowserShellParts): BrowserShell {
     },
 
     async invoke(command: string, args?: object): Promise<unknown> {
-      if (command === 'get_ui_messages') return { ...parts.texts };
+      // The page describes itself in the browser's own words: copies are downloads here.
+      if (command === 'get_ui_messages') return { ...parts.texts, app_description: parts.webTexts.app_description };
       if (command === PROCESS_COMMAND) return whileWorking(() => processFile(args));
       throw new Error(`command ${command} not found`);
     },

@@ -8,5 +8,6 @@ export interface WebTexts {
   button_download: string;
   button_download_all: string;
   download_all_name: string;
+  app_description: string;
   converter_unavailable: string;
 }

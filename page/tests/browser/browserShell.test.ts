@@ -73,9 +73,9 @@ function makeShell(overrides: Partial<BrowserShellParts> = {}) {
 const picked = (...names: string[]): PickedFile[] => names.map((name) => ({ file: new File(['x'], name) }));
 
 describe('browser shell', () => {
-  it('answers the page texts from the catalogue read at build time', async () => {
+  it('answers the page texts from the catalogue read at build time, with the browser\'s own description', async () => {
     const { shell } = makeShell();
-    await expect(shell.invoke('get_ui_messages')).resolves.toEqual(testTexts);
+    await expect(shell.invoke('get_ui_messages')).resolves.toEqual({ ...testTexts, app_description: webTestTexts.app_description });
   });
 
   it.each([

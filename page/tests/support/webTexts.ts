@@ -10,5 +10,6 @@ export const webTestTexts: WebTexts = {
   button_download: 'Download',
   button_download_all: 'Download All',
   download_all_name: 'copies.zip',
+  app_description: 'Converts here, copies downloaded',
   converter_unavailable: 'The converter could not run',
 };
