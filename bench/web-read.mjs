@@ -41,7 +41,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const started = new Date();
 const loadBefore = os.loadavg();
 const runs = new Map();
-for (const build of builds) build.server = await serveWeb(build.folder);
+for (const build of builds) build.server = await serveWeb({ folder: build.folder });
 try {
   for (let round = 0; round < rounds; round++) {
     // Rotating order, so background load falls on every build alike.

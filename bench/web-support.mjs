@@ -10,9 +10,10 @@ import {
   chooseFiles,
   click,
   openPage,
-  startBrowser,
+  pressNotificationAction,
   waitForNotifications,
 } from "../native/tests/web/support/browser.mjs";
+import { startEngine } from "../native/tests/web/support/engines.mjs";
 
 // A generated project of `size` MB of XML saved as format `version`, made
 // once in `out` (gzip -6).
@@ -65,13 +66,12 @@ function watchRenderers() {
 
 // Converts `source` through the page served at `server` in a fresh browser.
 // The wall time runs from the button press to the notice, and for a file
-// that is converted on to its downloaded copy (`copy`; `cleanUp()` removes
-// it). Figures in seconds and MiB.
+// that is converted on to its copy saved from the notice's Download button
+// (`copy`; `cleanUp()` removes it). Figures in seconds and MiB.
 export async function convertInBrowser(server, source, out) {
   const downloads = mkdtempSync(path.join(path.resolve(out), "downloads-"));
-  const browser = await startBrowser({ downloads });
+  const session = await startEngine("chromium", { downloads });
   try {
-    const { session } = browser;
     await openPage(session, server.address, { fileSystemAccess: false });
     const idle = watchRenderers()();
     const stopWatching = watchRenderers();
@@ -80,7 +80,10 @@ export async function convertInBrowser(server, source, out) {
     await chooseFiles(session, [source]);
     const [shown] = await waitForNotifications(session, 1, { tries: 20 * 60 * 20 });
     const copy = path.join(downloads, path.basename(source).replace(/\.vtproj$/, "_fixed.vtproj"));
-    if (shown.variant === "positive") while (!existsSync(copy)) await sleep(20);
+    if (shown.variant === "positive") {
+      await pressNotificationAction(session);
+      while (!existsSync(copy)) await sleep(20);
+    }
     const wall = (performance.now() - started) / 1000;
     const peak = stopWatching();
     if (shown.variant === "negative") throw new Error(`conversion failed: ${shown.text}`);
@@ -95,6 +98,6 @@ export async function convertInBrowser(server, source, out) {
       cleanUp: () => rmSync(downloads, { recursive: true, force: true }),
     };
   } finally {
-    await browser.stop();
+    await session.end();
   }
 }

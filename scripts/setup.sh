@@ -18,8 +18,10 @@ packages=(
   # benchmark
   pigz libdeflate-tools hyperfine time
   # browser edition: WebAssembly compiler (its optimizer needs node-acorn),
-  # and the headless browser its tests and benchmark drive
-  emscripten node-acorn chromium chromium-driver
+  # and the three browser engines its tests drive: Chromium (chromedriver),
+  # Firefox ESR (over WebDriver BiDi) and WebKitGTK's MiniBrowser
+  # (WebKitWebDriver, above, under Xvfb)
+  emscripten node-acorn chromium chromium-driver firefox-esr libwebkit2gtk-4.1-0
   # sanitizer build and fuzzing: clang with its sanitizer and libFuzzer
   # runtimes, llvm-symbolizer for readable reports, ccache for rebuilds
   clang libclang-rt-14-dev llvm ccache
@@ -43,6 +45,6 @@ scripts/fetch-zlib-source.sh
 
 # npm ci only when node_modules does not match the lock file.
 if ! cmp -s page/package-lock.json page/node_modules/.package-lock.json.installed 2>/dev/null; then
-  (cd page && npm ci --no-audit --no-fund)
+  (cd page && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund)
   cp page/package-lock.json page/node_modules/.package-lock.json.installed
 fi

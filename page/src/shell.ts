@@ -29,6 +29,19 @@ export interface AppShellBridge {
   openFileDialog(options: OpenFileDialogOptions): Promise<string[] | string | null>;
   /** Absent where there is no file manager to show files in (the browser edition). */
   reveal?(paths: string[]): Promise<void>;
+  /**
+   * Where copies are handed to the user as downloads (the browser edition):
+   * the notification button that saves the copies at these output paths, or
+   * null when none of them is waiting to be saved.
+   */
+  copiesAction?(paths: string[]): Promise<NoticeAction | null>;
+}
+
+/** A notification's button: its label, what a press does, and what to let go of once the notification has closed. */
+export interface NoticeAction {
+  label: string;
+  run(): void;
+  release?(): void;
 }
 
 declare global {
@@ -76,4 +89,10 @@ export async function reveal(paths: string[]): Promise<void> {
   const shell = bridge();
   if (!shell.reveal) throw new Error('Showing files in a folder is not available here');
   return shell.reveal(paths);
+}
+
+/** The button that saves the copies at the given output paths, where the shell hands copies over that way; null otherwise. */
+export async function copiesAction(paths: string[]): Promise<NoticeAction | null> {
+  const shell = bridge();
+  return shell.copiesAction ? shell.copiesAction(paths) : null;
 }

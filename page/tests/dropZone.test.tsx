@@ -272,6 +272,30 @@ describe('notifications for a single file', () => {
   });
 });
 
+describe('copies handed over as downloads (the browser edition)', () => {
+  it.each([
+    { batch: ['/p/a.vtproj'], paths: [['/out/a_fixed.vtproj']] },
+    { batch: ['/p/a.vtproj', '/p/b.vtproj'], paths: [['/out/a_fixed.vtproj', '/out/b_fixed.vtproj']] },
+  ])('carry the shell\'s button, which a press runs and the notice\'s closing lets go ($batch)', async ({ batch, paths }) => {
+    const run = vi.fn();
+    const release = vi.fn();
+    const bridge = shell.bridge as typeof shell.bridge & { copiesAction?: unknown };
+    Reflect.deleteProperty(bridge, 'reveal');
+    bridge.copiesAction = vi.fn(async () => ({ label: 'Save', run, release }));
+    convertWith({ '/p/a.vtproj': fixed('a'), '/p/b.vtproj': fixed('b') });
+    await drop(batch);
+
+    expect(bridge.copiesAction).toHaveBeenCalledWith(...paths);
+    expect(notices()[0].action).toBe('Save');
+    fireEvent.click(screen.getByTestId('toast-action'));
+    expect(run).toHaveBeenCalledTimes(1);
+    expect(release).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByTestId('toast-close'));
+    await settle();
+    expect(release).toHaveBeenCalledTimes(1);
+  });
+});
+
 // ---- batches -------------------------------------------------------------
 
 describe('notifications for a batch', () => {

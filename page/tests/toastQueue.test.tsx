@@ -78,6 +78,21 @@ describe('notification area', () => {
     expect(shownTexts()).toEqual(['done']);
   });
 
+  it('tells its poster once it has closed, whether by the user or by itself', async () => {
+    const closedByUser = vi.fn();
+    const closedByItself = vi.fn();
+    await post('pressed', { onClose: closedByUser });
+    await post('timed', { timeout: 5000, onClose: closedByItself });
+
+    fireEvent.click(screen.getAllByTestId('toast-close')[0]);
+    await advance(0);
+    expect(closedByUser).toHaveBeenCalledTimes(1);
+    expect(closedByItself).not.toHaveBeenCalled();
+    await advance(5000);
+    expect(closedByItself).toHaveBeenCalledTimes(1);
+    expect(closedByUser).toHaveBeenCalledTimes(1);
+  });
+
   it('closes by the close button or the returned close function', async () => {
     const closeFirst = await post('first');
     await post('second');

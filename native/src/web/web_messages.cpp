@@ -20,6 +20,11 @@ constexpr Field kFields[] = {
     {"folder_access_detail", &WebMessages::folder_access_detail},
     {"button_choose_folder", &WebMessages::button_choose_folder},
     {"button_download_instead", &WebMessages::button_download_instead},
+    {"button_download", &WebMessages::button_download},
+    {"button_download_all", &WebMessages::button_download_all},
+    {"download_all_name", &WebMessages::download_all_name},
+    {"app_description", &WebMessages::app_description},
+    {"converter_unavailable", &WebMessages::converter_unavailable},
 };
 
 std::string failure(const std::string& fault) {

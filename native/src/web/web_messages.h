@@ -12,7 +12,8 @@
 namespace web {
 
 struct WebMessages {
-  // Result text for a copy offered as a download, followed by ": " and its name.
+  // Result text for a copy offered as a download, followed by ": " and the
+  // name it is offered under.
   std::string fixed_download;
   // The question before a batch whose folder the browser may write into, and
   // what granting it means.
@@ -21,6 +22,15 @@ struct WebMessages {
   // Its two answers.
   std::string button_choose_folder;
   std::string button_download_instead;
+  // The notifications' buttons that save one copy, or a batch's copies as one
+  // archive, and that archive's name.
+  std::string button_download;
+  std::string button_download_all;
+  std::string download_all_name;
+  // The page's description in the browser, in place of the desktop's.
+  std::string app_description;
+  // The result of a file the browser's converter could not take.
+  std::string converter_unavailable;
 };
 
 // Reads the [web] table of catalogue text; the failure text on a fault.

@@ -7,7 +7,10 @@ import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 
-import { repository } from "./support/browser.mjs";
+import { engine, repository } from "./support/browser.mjs";
+
+// No browser takes part: scripts/test-web.sh runs these once, with Chromium.
+const once = { skip: engine !== "chromium" && "browser-independent; run with chromium" };
 
 function buildWith(catalogueText) {
   const scratch = mkdtempSync(path.join(os.tmpdir(), "vtproj-web-catalogue-"));
@@ -27,7 +30,7 @@ function buildWith(catalogueText) {
 
 const shipped = readFileSync(path.join(repository, "native", "resources", "messages.toml"), "utf8");
 
-test("a catalogue without a page text fails the build with the desktop's start-up text", () => {
+test("a catalogue without a page text fails the build with the desktop's start-up text", once, () => {
   const build = buildWith(shipped.replace(/^app_title = .*\n/m, ""));
   assert.notEqual(build.status, 0);
   assert.match(
@@ -36,7 +39,7 @@ test("a catalogue without a page text fails the build with the desktop's start-u
   );
 });
 
-test("a catalogue without a text of its [web] table fails the build in the same words", () => {
+test("a catalogue without a text of its [web] table fails the build in the same words", once, () => {
   const build = buildWith(shipped.replace(/^fixed_download = .*\n/m, ""));
   assert.notEqual(build.status, 0);
   assert.match(

@@ -1,19 +1,21 @@
 // The browser edition converts real files in a real browser as the desktop
 // program does: the same copy, and the same status and message for every
-// file it refuses. Copies go to downloads here (a browser without the File
-// System Access API); folder.test.mjs covers writing beside the input.
+// file it refuses. Copies are saved from the notification's Download button
+// (a browser without the File System Access API); folder.test.mjs covers a
+// granted folder.
 import assert from "node:assert/strict";
-import { existsSync, readFileSync, readdirSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import path from "node:path";
 import { describe, test } from "node:test";
-import { setTimeout as sleep } from "node:timers/promises";
 import { gunzipSync, gzipSync } from "node:zlib";
 
 import {
   chooseFiles,
   click,
   closeNotifications,
+  downloaded,
   openPage,
+  pressNotificationAction,
   saveScreenshot,
   browserForTests,
   waitForNotifications,
@@ -23,6 +25,7 @@ import {
   gzipLayouts,
   largeProject,
   nativeResult,
+  project,
   projectTagAt,
   refusals,
   tagPositions,
@@ -32,16 +35,6 @@ import {
 const catalogue = readCatalogue();
 
 const web = browserForTests();
-
-async function waitForDownload(name) {
-  const file = path.join(web.downloads, name);
-  for (let i = 0; i < 400; i++) {
-    // Chromium writes "<name>.crdownload" first and renames it when done.
-    if (existsSync(file)) return readFileSync(file);
-    await sleep(50);
-  }
-  throw new Error(`${name} was not downloaded; ${web.downloads} holds ${readdirSync(web.downloads)}`);
-}
 
 // Converts the files through the select button; returns the notifications.
 async function convertThroughDialog(session, files, expectedNotifications = 1) {
@@ -53,9 +46,13 @@ async function convertThroughDialog(session, files, expectedNotifications = 1) {
 const variantOf = { fixed: "positive", already_fixed: "info", error: "negative" };
 
 describe("conversion in the browser", () => {
-  test("a version 44 file converts into the same copy as the desktop's, offered as a download", async () => {
+  test("a version 44 file converts into the same copy as the desktop's, saved from the notification's button", async () => {
     const { session } = web;
     await openPage(session, web.address, { fileSystemAccess: false });
+    // The page promises downloads here, not copies next to the originals.
+    assert.ok(
+      await session.execute("return document.querySelector(\"[data-testid='main-layout']\").textContent.includes(arguments[0])", catalogue.web.app_description),
+    );
     await saveScreenshot(session, "idle");
     const original = gzipSync(largeProject(2));
     const input = writeProject("My Project.vtproj", original);
@@ -63,20 +60,41 @@ describe("conversion in the browser", () => {
     assert.equal(native.status, "fixed");
 
     const [shown] = await convertThroughDialog(session, [input]);
-    assert.equal(shown.variant, "positive");
-    assert.equal(
-      shown.text,
-      `My Project_fixed.vtproj: ${catalogue.web.fixed_download}: My Project_fixed.vtproj`,
-    );
+    assert.deepEqual(shown, {
+      variant: "positive",
+      text: `My Project_fixed.vtproj: ${catalogue.web.fixed_download}: My Project_fixed.vtproj`,
+      action: catalogue.web.button_download,
+    });
     await saveScreenshot(session, "converted");
+    await pressNotificationAction(session);
 
-    const copy = await waitForDownload("My Project_fixed.vtproj");
+    const copy = await downloaded(web, "My Project_fixed.vtproj");
     const nativeCopy = readFileSync(native.output_path);
     assert.deepEqual(copy.subarray(0, 10), nativeCopy.subarray(0, 10));
     assert.deepEqual(copy.subarray(0, 10), Buffer.from([0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 0xff]));
     assert.ok(gunzipSync(copy).equals(gunzipSync(nativeCopy)), "the copies decompress to the same text");
     assert.ok(readFileSync(input).equals(original), "the input is unchanged");
     await closeNotifications(session);
+  });
+
+  describe("a copy is offered under a name every browser keeps, and the notice names it", () => {
+    for (const [situation, name, offered] of [
+      ["a colon", "scene:cut.vtproj", "scene_cut_fixed.vtproj"],
+      ["a leading space", " spaced.vtproj", "_spaced_fixed.vtproj"],
+      ["characters Windows refuses", 'a<b>c|d?e*f".vtproj', "a_b_c_d_e_f__fixed.vtproj"],
+    ]) {
+      test(situation, async () => {
+        const { session } = web;
+        await openPage(session, web.address, { fileSystemAccess: false });
+        const input = writeProject(name, gzipSync(project(44)));
+        const [shown] = await convertThroughDialog(session, [input]);
+        assert.equal(shown.text, `${offered}: ${catalogue.web.fixed_download}: ${offered}`);
+        await pressNotificationAction(session);
+        const copy = await downloaded(web, offered);
+        assert.ok(gunzipSync(copy).equals(gunzipSync(readFileSync(nativeResult(input).output_path))));
+        await closeNotifications(session);
+      });
+    }
   });
 
   describe("files the desktop refuses get the same status and message", () => {
@@ -105,7 +123,8 @@ describe("conversion in the browser", () => {
     const [shown] = await convertThroughDialog(session, [input]);
     const outputName = path.basename(native.output_path);
     assert.equal(shown.text, `${outputName}: ${catalogue.web.fixed_download}: ${outputName}`);
-    const copy = await waitForDownload(outputName);
+    await pressNotificationAction(session);
+    const copy = await downloaded(web, outputName);
     assert.ok(gunzipSync(copy).equals(gunzipSync(readFileSync(native.output_path))), "the copies hold the same text");
     await closeNotifications(session);
   }

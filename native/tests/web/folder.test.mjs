@@ -1,11 +1,14 @@
-// Writing beside the input where the browser allows it (the File System
-// Access API of Chromium-based browsers): the user grants the inputs' folder
-// once, the copy is written there, and an existing copy is never replaced.
-// The browser's own pickers cannot be operated headless, so the test hands
-// the page a folder of the origin's private file system in their place;
-// everything after the pickers (resolving the file in the folder, the
-// existence check, creating and writing the copy) is the browser's real API.
+// A granted folder in a real browser. The page writes a copy beside its
+// input only where the browser refuses to move a file onto an existing one;
+// the browsers measured (Chromium, Firefox) replace it, so there no folder is
+// asked for, nothing is written into it, and the copy is saved from the
+// notification's button instead. The browser's own pickers cannot be
+// operated headless, so the test hands the page a folder of the origin's
+// private file system in their place; everything after the pickers (the
+// trial of move(), resolving the file) is the browser's real API. WebKitGTK
+// has no private file system, and no folder access at all.
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { describe, test } from "node:test";
 import { gunzipSync, gzipSync } from "node:zlib";
 
@@ -13,7 +16,10 @@ import { readCatalogue } from "../gui/support/catalogue.mjs";
 import {
   click,
   closeNotifications,
+  downloaded,
+  engine,
   openPage,
+  pressNotificationAction,
   saveScreenshot,
   browserForTests,
   waitForNotifications,
@@ -46,61 +52,50 @@ async function prepareFolder(session, files, picked) {
   assert.equal(result.error, undefined);
 }
 
-async function readFromFolder(session, name) {
+// Every entry of the private file system, as paths, and the bytes of the files.
+async function privateFiles(session) {
   const result = await session.run(
-    `const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle("Projects");
-     const file = await (await folder.getFileHandle(args[0])).getFile();
-     return [...new Uint8Array(await file.arrayBuffer())];`,
-    name,
+    `const found = {};
+     const walk = async (directory, prefix) => {
+       for await (const [name, handle] of directory.entries()) {
+         if (handle.kind === "directory") await walk(handle, prefix + name + "/");
+         else found[prefix + name] = [...new Uint8Array(await (await handle.getFile()).arrayBuffer())];
+       }
+     };
+     await walk(await navigator.storage.getDirectory(), "");
+     return found;`,
   );
   if (result.error) throw new Error(result.error);
-  return Buffer.from(result.value);
+  return Object.fromEntries(Object.entries(result.value).map(([name, bytes]) => [name, Buffer.from(bytes)]));
 }
 
-describe("copies written beside the input", () => {
-  test("the folder is granted once; the copy is written there and never replaces an existing one", async () => {
+describe("a granted folder where move() replaces files", { skip: engine === "webkit" && "WebKitGTK has no private file system" }, () => {
+  test("is never asked for nor written into; the copy is saved from the notification's button", async () => {
     const { session } = web;
     await openPage(session, web.address);
     const original = gzipSync(largeProject(1));
-    const existing = Buffer.from("an earlier copy");
+    const existing = Buffer.from("another program's file");
     await prepareFolder(session, { "Scene.vtproj": original, "Scene_fixed.vtproj": existing }, ["Scene.vtproj"]);
 
     await click(session, "select-files");
-    await session.waitFor("document.querySelector(\"[data-testid='folder-question']\")");
-    await saveScreenshot(session, "folder-question");
-    await click(session, "folder-choose");
-
-    const [refused] = await waitForNotifications(session, 1);
-    const { output_exists, output_exists_hint } = catalogue.errors;
-    assert.deepEqual(refused, {
-      variant: "negative",
-      text: `${output_exists}: Projects/Scene_fixed.vtproj. ${output_exists_hint}`,
-    });
-    assert.ok((await readFromFolder(session, "Scene_fixed.vtproj")).equals(existing), "the existing copy is untouched");
-    await closeNotifications(session);
-
-    // Once the earlier copy is gone, the same folder takes the new one
-    // without asking again.
-    const removed = await session.run(
-      `const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle("Projects");
-       await folder.removeEntry("Scene_fixed.vtproj");`,
-    );
-    assert.equal(removed.error, undefined);
-    await click(session, "select-files");
-    const [written] = await waitForNotifications(session, 1);
-    assert.equal(await session.execute("return window.folderPickerCalls"), 1);
-    assert.deepEqual(written, {
+    const [shown] = await waitForNotifications(session, 1);
+    assert.deepEqual(shown, {
       variant: "positive",
-      text: `Scene_fixed.vtproj: ${catalogue.success.fixed}: Projects/Scene_fixed.vtproj`,
+      text: `Scene_fixed.vtproj: ${catalogue.web.fixed_download}: Scene_fixed.vtproj`,
+      action: catalogue.web.button_download,
     });
-    await saveScreenshot(session, "written-beside");
+    assert.equal(await session.execute("return window.folderPickerCalls"), 0, "no folder was asked for");
+    // The trial of move() used entries of the page's own and removed them.
+    assert.deepEqual(await privateFiles(session), {
+      "Projects/Scene.vtproj": original,
+      "Projects/Scene_fixed.vtproj": existing,
+    });
+    await saveScreenshot(session, "granted-folder-download");
 
-    const copy = await readFromFolder(session, "Scene_fixed.vtproj");
+    await pressNotificationAction(session);
+    const copy = await downloaded(web, "Scene_fixed.vtproj");
     const native = nativeResult(writeProject("Scene.vtproj", original));
-    const nativeCopy = (await import("node:fs")).readFileSync(native.output_path);
-    assert.deepEqual(copy.subarray(0, 10), nativeCopy.subarray(0, 10));
-    assert.ok(gunzipSync(copy).equals(gunzipSync(nativeCopy)));
-    assert.ok((await readFromFolder(session, "Scene.vtproj")).equals(original), "the input is unchanged");
+    assert.ok(gunzipSync(copy).equals(gunzipSync(readFileSync(native.output_path))));
     await closeNotifications(session);
   });
 });

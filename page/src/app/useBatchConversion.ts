@@ -1,5 +1,5 @@
 import { useRef, useState } from 'preact/hooks';
-import { canReveal, invoke, reveal } from '../shell';
+import { canReveal, copiesAction, invoke, reveal, type NoticeAction } from '../shell';
 import type { UiTexts } from '../texts';
 import { toasts } from '../ui';
 import { batchNotices, type Notice, type Outcome } from './batch';
@@ -66,25 +66,42 @@ async function convertBatch(
 
   const post = (notice: Notice) => postNotice(notice, texts);
   const { summary, failures } = batchNotices(outcomes, texts);
-  post(summary);
+  await post(summary);
   if (failures.length > 0) {
-    setTimeout(() => failures.forEach(post), FAILURE_NOTICE_DELAY_MS);
+    setTimeout(() => failures.forEach((failure) => void post(failure)), FAILURE_NOTICE_DELAY_MS);
   }
 
   setProgress(idle);
 }
 
-function postNotice(notice: Notice, texts: UiTexts): void {
-  // Where nothing can show files in a folder (the browser edition), the
-  // notification carries no such action.
-  const action = canReveal() ? notice.reveal : undefined;
+/**
+ * The button of a notice about written copies: showing them in the file
+ * manager where there is one, else saving them where the shell hands copies
+ * over as downloads (the browser edition), else none.
+ */
+async function noticeAction(notice: Notice, texts: UiTexts): Promise<NoticeAction | null> {
+  const copies = notice.reveal;
+  if (!copies) return null;
+  if (canReveal()) {
+    return {
+      label: texts.button_reveal,
+      run: () => {
+        reveal(copies.paths).catch((error: unknown) => console.error(copies.failureLog, error));
+      },
+    };
+  }
+  try {
+    return await copiesAction(copies.paths);
+  } catch (error) {
+    console.error('Failed to prepare the copies for saving:', error);
+    return null;
+  }
+}
+
+async function postNotice(notice: Notice, texts: UiTexts): Promise<void> {
+  const action = await noticeAction(notice, texts);
   toasts.show(notice.variant, notice.text, {
     timeout: notice.timeout,
-    ...(action && {
-      actionLabel: texts.button_reveal,
-      onAction: () => {
-        reveal(action.paths).catch((error: unknown) => console.error(action.failureLog, error));
-      },
-    }),
+    ...(action && { actionLabel: action.label, onAction: () => action.run(), onClose: action.release }),
   });
 }

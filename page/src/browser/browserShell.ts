@@ -3,24 +3,30 @@
 // are answered here and by the conversion worker; drops and the open-file
 // dialog hand over File objects, which the page then names by path text
 // (fileRegistry.ts); there is no file manager to reveal files in, so the
-// bridge offers no reveal and notifications carry no such action.
+// bridge offers no reveal: copies that are not written beside their input
+// wait on the copy shelf (copyShelf.ts) for the notification's button that
+// saves them. A converter that cannot load or stops answering ends its file
+// with the catalogue's text; the developer's description goes to the console.
 import type { UiTexts } from '../texts';
-import type { AppShellBridge, DragDropEvent, OpenFileDialogOptions, Unlisten } from '../shell';
+import type { AppShellBridge, DragDropEvent, NoticeAction, OpenFileDialogOptions, Unlisten } from '../shell';
 import type { ConversionClient } from './conversionClient';
+import { CopyShelf } from './copyShelf';
 import { listenForDrops } from './dragDrop';
 import type { EventBus } from './events';
 import { FileRegistry, type PickedFile } from './fileRegistry';
 import type { FolderAccess } from './folderAccess';
-import type { CopyDestination } from './worker/convertFile';
+import type { WebTexts } from './webTexts';
+import type { ConversionReply, CopyDestination } from './worker/convertFile';
 
 export interface BrowserShellParts {
   texts: UiTexts;
+  webTexts: WebTexts;
   events: EventBus;
   conversions: ConversionClient;
   folders: FolderAccess;
   /** Lets the user choose files; null when the dialog was closed without a choice. */
   pickFiles(options: OpenFileDialogOptions): Promise<PickedFile[] | null>;
-  /** Offers a copy as a download. */
+  /** Offers a copy as a download; called only from the user's press. */
   download(blob: Blob, name: string): void;
   /** Where file drags are heard (the window). */
   dropTarget: EventTarget;
@@ -32,8 +38,34 @@ function argumentError(detail: string): Error {
   return new Error(`invalid args \`filePath\` for command \`${PROCESS_COMMAND}\`: ${detail}`);
 }
 
-export function createBrowserShell(parts: BrowserShellParts): AppShellBridge {
+/** The browser shell, with what the page around it needs to know. */
+export interface BrowserShell extends AppShellBridge {
+  /** Whether leaving now would lose work: a conversion or the preparing of its copies under way, or a copy never saved. */
+  busy(): boolean;
+}
+
+export function createBrowserShell(parts: BrowserShellParts): BrowserShell {
   const registry = new FileRegistry();
+  const shelf = new CopyShelf(parts.webTexts, parts.download);
+  let working = 0;
+
+  async function whileWorking<T>(work: () => Promise<T>): Promise<T> {
+    working += 1;
+    try {
+      return await work();
+    } finally {
+      working -= 1;
+    }
+  }
+
+  async function convert(file: File | null, destination: CopyDestination): Promise<ConversionReply | null> {
+    try {
+      return await parts.conversions.convert(file, destination);
+    } catch (error) {
+      console.error('The converter failed:', error);
+      return null;
+    }
+  }
 
   /** Registers files that arrived together, after asking for their folder where that helps. */
   async function arrived(files: PickedFile[]): Promise<string[]> {
@@ -54,16 +86,25 @@ export function createBrowserShell(parts: BrowserShellParts): AppShellBridge {
 
     const entry = registry.get(filePath);
     const destination: CopyDestination = entry ? await destinationFor(entry) : { kind: 'download' };
-    const reply = await parts.conversions.convert(entry?.file ?? null, destination);
+    const reply = await convert(entry?.file ?? null, destination);
     registry.release(filePath);
-    if (reply.download) parts.download(reply.download.blob, reply.download.name);
-    return JSON.parse(reply.result) as unknown;
+    if (!reply) return { status: 'error', message: parts.webTexts.converter_unavailable };
+    const result = JSON.parse(reply.result) as { output_path?: string };
+    if (reply.download) result.output_path = shelf.put(reply.download);
+    return result;
   }
 
   return {
+    busy: () => working > 0 || shelf.holdsUnsaved,
+
+    copiesAction(paths: string[]): Promise<NoticeAction | null> {
+      return whileWorking(() => shelf.action(paths));
+    },
+
     async invoke(command: string, args?: object): Promise<unknown> {
-      if (command === 'get_ui_messages') return { ...parts.texts };
-      if (command === PROCESS_COMMAND) return processFile(args);
+      // The page describes itself in the browser's own words: copies are downloads here.
+      if (command === 'get_ui_messages') return { ...parts.texts, app_description: parts.webTexts.app_description };
+      if (command === PROCESS_COMMAND) return whileWorking(() => processFile(args));
       throw new Error(`command ${command} not found`);
     },
 

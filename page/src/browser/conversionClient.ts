@@ -1,5 +1,9 @@
 // The page's side of the conversion worker: one request at a time, each
-// answered with the worker's reply.
+// answered with the worker's reply. Every wait has an end: a worker that
+// fails to load or breaks (its script missing, an error it does not catch)
+// rejects what waits on it, and so does one that has not answered within a
+// time generous for the file's size; such a worker is ended, and the next
+// request starts a fresh one.
 import type { ConversionReply, CopyDestination } from './worker/convertFile';
 
 /** What the page asks of the worker for one file; no file stands for one that is gone. */
@@ -11,10 +15,10 @@ export interface ConversionRequest {
 
 /**
  * Why the worker could not convert a file: its engine could not be loaded,
- * or it failed during the conversion (the details are in the worker's
- * console, never shown).
+ * it failed during the conversion, or the copy's compressor could not run
+ * (the details are in the worker's console, never shown).
  */
-export type WorkerFailure = 'engine-unavailable' | 'engine-failed';
+export type WorkerFailure = 'engine-unavailable' | 'engine-failed' | 'compressor-unavailable';
 
 /** A conversion the worker could not carry out; `message` is the WorkerFailure. */
 export class ConversionFailure extends Error {
@@ -29,28 +33,78 @@ export type WorkerAnswer = { id: number; reply: ConversionReply } | { id: number
 export interface WorkerPort {
   postMessage(message: ConversionRequest): void;
   addEventListener(type: 'message', listener: (event: MessageEvent<WorkerAnswer>) => void): void;
+  addEventListener(type: 'error' | 'messageerror', listener: (event: Event) => void): void;
+  terminate(): void;
+}
+
+/** The longest wait for a file's answer: a minute, and a second more per MiB (many times what a conversion takes). */
+export function answerDeadline(file: File | null): number {
+  return 60_000 + Math.ceil((file?.size ?? 0) / 1024);
+}
+
+interface Waiting {
+  resolve(reply: ConversionReply): void;
+  reject(error: Error): void;
+  timer: ReturnType<typeof setTimeout>;
 }
 
 export class ConversionClient {
   private next = 1;
-  private readonly waiting = new Map<number, { resolve(reply: ConversionReply): void; reject(error: Error): void }>();
+  private worker: WorkerPort | null = null;
+  private readonly waiting = new Map<number, Waiting>();
 
-  constructor(private readonly worker: WorkerPort) {
+  constructor(
+    /** Starts a conversion worker. */
+    private readonly startWorker: () => WorkerPort,
+    private readonly deadline: (file: File | null) => number = answerDeadline,
+  ) {}
+
+  private running(): WorkerPort {
+    if (this.worker) return this.worker;
+    const worker = this.startWorker();
     worker.addEventListener('message', (event) => {
       const answer = event.data;
       const pending = this.waiting.get(answer.id);
       if (!pending) return;
-      this.waiting.delete(answer.id);
+      this.settle(answer.id);
       if ('reply' in answer) pending.resolve(answer.reply);
       else pending.reject(new ConversionFailure(answer.failure));
     });
+    const broken = (event: Event) => {
+      const detail = (event as ErrorEvent).message;
+      this.abandon(worker, `the conversion worker failed (${event.type}${detail ? `: ${detail}` : ''})`);
+    };
+    worker.addEventListener('error', broken);
+    worker.addEventListener('messageerror', broken);
+    this.worker = worker;
+    return worker;
+  }
+
+  private settle(id: number): void {
+    clearTimeout(this.waiting.get(id)?.timer);
+    this.waiting.delete(id);
+  }
+
+  /** Ends the worker and rejects everything that waited on it. */
+  private abandon(worker: WorkerPort, reason: string): void {
+    if (this.worker !== worker) return;
+    this.worker = null;
+    worker.terminate();
+    const pending = [...this.waiting.entries()];
+    for (const [id, { reject }] of pending) {
+      this.settle(id);
+      reject(new Error(reason));
+    }
   }
 
   convert(file: File | null, destination: CopyDestination): Promise<ConversionReply> {
     const id = this.next++;
+    const worker = this.running();
     return new Promise((resolve, reject) => {
-      this.waiting.set(id, { resolve, reject });
-      this.worker.postMessage({ id, file, destination });
+      const limit = this.deadline(file);
+      const timer = setTimeout(() => this.abandon(worker, `the conversion worker did not answer within ${limit} ms`), limit);
+      this.waiting.set(id, { resolve, reject, timer });
+      worker.postMessage({ id, file, destination });
     });
   }
 }

@@ -1,9 +1,11 @@
 // Writing copies beside their inputs needs the inputs' folder: a browser
 // with the File System Access API lets the user grant it once per page, and
-// the copies of every file in it (or below it) are then written there. Files
-// outside every granted folder, and all files in other browsers, are offered
-// as downloads instead.
-import type { FolderTarget } from './worker/publishBeside';
+// the copies of every file in it (or below it) are then written there. That
+// is offered only where the browser refuses to move a file onto an existing
+// one (worker/publishBeside.ts), tried once in the origin's private file
+// system; files outside every granted folder, and all files in other
+// browsers, are offered as downloads instead.
+import { moveKeepsExisting, type FolderTarget } from './worker/publishBeside';
 
 /** The user's answer to the question whether to grant a folder. */
 export type FolderAnswer = 'choose' | 'download';
@@ -18,9 +20,21 @@ export class FolderAccess {
     private readonly ask: () => Promise<FolderAnswer>,
   ) {}
 
-  /** Whether this browser can write beside the input at all. */
-  get supported(): boolean {
-    return typeof this.win.showDirectoryPicker === 'function';
+  private safeMove: Promise<boolean> | null = null;
+
+  /** Whether this browser can write beside the input without risking to replace a file. */
+  supported(): Promise<boolean> {
+    if (typeof this.win.showDirectoryPicker !== 'function') return Promise.resolve(false);
+    this.safeMove ??= (async () => {
+      const storage = this.win.navigator.storage;
+      if (typeof storage?.getDirectory !== 'function') return false;
+      try {
+        return await moveKeepsExisting(await storage.getDirectory());
+      } catch {
+        return false;
+      }
+    })();
+    return this.safeMove;
   }
 
   /** The granted folder that holds the file, with the way down to the file's own folder; null when none does. */
@@ -46,7 +60,7 @@ export class FolderAccess {
    * the user wants to. The user who chose downloads is not asked again.
    */
   async prepare(handles: readonly (FileSystemFileHandle | undefined)[]): Promise<void> {
-    if (!this.supported || this.declined) return;
+    if (this.declined || !(await this.supported())) return;
     const outside: FileSystemFileHandle[] = [];
     for (const handle of handles) {
       if (handle && !(await this.locate(handle))) outside.push(handle);

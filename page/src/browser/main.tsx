@@ -14,21 +14,26 @@ import { offerDownload } from './download';
 import { EventBus } from './events';
 import { createFileInput, pickFiles } from './filePicker';
 import { FolderAccess } from './folderAccess';
+import { guardLeaving } from './leaveGuard';
 
 const events = new EventBus();
 const question = new FolderQuestion();
 const fileInput = createFileInput(document);
-const worker = new Worker(new URL('./worker/convert.worker.ts', import.meta.url), { type: 'module' });
+const startWorker = () =>
+  new Worker(new URL('./worker/convert.worker.ts', import.meta.url), { type: 'module' }) as unknown as WorkerPort;
 
-window.appShell = createBrowserShell({
+const shell = createBrowserShell({
   texts: uiTexts,
+  webTexts,
   events,
-  conversions: new ConversionClient(worker as unknown as WorkerPort),
+  conversions: new ConversionClient(startWorker),
   folders: new FolderAccess(window, () => question.ask()),
   pickFiles: (options) => pickFiles(window, fileInput, options),
   download: (blob, name) => offerDownload(document, blob, name),
   dropTarget: window,
 });
+window.appShell = shell;
+guardLeaving(window, () => shell.busy());
 
 const chrome = document.createElement('div');
 document.body.append(chrome);

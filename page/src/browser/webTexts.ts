@@ -5,4 +5,9 @@ export interface WebTexts {
   folder_access_detail: string;
   button_choose_folder: string;
   button_download_instead: string;
+  button_download: string;
+  button_download_all: string;
+  download_all_name: string;
+  app_description: string;
+  converter_unavailable: string;
 }

@@ -7,6 +7,8 @@ export interface ToastOptions {
   actionLabel?: string;
   /** Run when the action is pressed; the notification stays open. */
   onAction?: () => void;
+  /** Run once the notification has closed, by the user or by itself. */
+  onClose?: () => void;
 }
 
 export interface Toast {
@@ -15,6 +17,7 @@ export interface Toast {
   readonly text: string;
   readonly actionLabel?: string;
   readonly onAction?: () => void;
+  readonly onClose?: () => void;
   /** How long it stays on its own, in milliseconds, or null when only the user closes it. */
   readonly duration: number | null;
 }
@@ -74,6 +77,7 @@ export class ToastQueue {
       text,
       actionLabel: options.actionLabel,
       onAction: options.onAction,
+      onClose: options.onClose,
       duration: toastDuration(options),
     };
     this.items = [...this.items, toast];
@@ -90,10 +94,11 @@ export class ToastQueue {
     const countdown = this.countdowns.get(id);
     if (countdown?.handle !== undefined) clearTimeout(countdown.handle);
     this.countdowns.delete(id);
-    const kept = this.items.filter((toast) => toast.id !== id);
-    if (kept.length !== this.items.length) {
-      this.items = kept;
+    const closing = this.items.find((toast) => toast.id === id);
+    if (closing) {
+      this.items = this.items.filter((toast) => toast.id !== id);
       this.notify();
+      closing.onClose?.();
     }
   }
 

@@ -2,14 +2,9 @@ import { fireEvent, render, screen } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
 import { BrowserChrome, FolderQuestion } from '../../src/browser/BrowserChrome';
 import { EventBus } from '../../src/browser/events';
+import { webTestTexts } from '../support/webTexts';
 
-const webTexts = {
-  fixed_download: 'downloaded as',
-  folder_access_question: 'Save beside the originals?',
-  folder_access_detail: 'Grant the folder once.',
-  button_choose_folder: 'Choose Folder',
-  button_download_instead: 'Download Instead',
-};
+const webTexts = webTestTexts;
 
 describe('browser additions to the page', () => {
   it('opens About from the page, where there is no menu bar', () => {

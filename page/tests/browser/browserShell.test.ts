@@ -1,28 +1,46 @@
 import { describe, expect, it, vi } from 'vitest';
 import { createBrowserShell, type BrowserShellParts } from '../../src/browser/browserShell';
-import { ConversionClient, type ConversionRequest, type WorkerAnswer } from '../../src/browser/conversionClient';
+import {
+  ConversionClient,
+  type ConversionRequest,
+  type WorkerAnswer,
+  type WorkerPort,
+} from '../../src/browser/conversionClient';
 import { EventBus } from '../../src/browser/events';
 import type { FolderAccess } from '../../src/browser/folderAccess';
 import type { PickedFile } from '../../src/browser/fileRegistry';
 import type { DragDropEvent } from '../../src/shell';
 import { testTexts } from '../support/texts';
+import { webTestTexts } from '../support/webTexts';
 
-/** A conversion worker that answers each request with `answer(request)`. */
-function fakeWorker(answer: (request: ConversionRequest) => WorkerAnswer) {
-  const listeners: ((event: MessageEvent<WorkerAnswer>) => void)[] = [];
+/**
+ * A conversion worker that answers each request with `answer(request)`; an
+ * answer of null leaves the request unanswered, and `fail()` reports the
+ * worker broken as a browser does (an "error" event).
+ */
+function fakeWorker(answer: (request: ConversionRequest) => WorkerAnswer | null) {
   const requests: ConversionRequest[] = [];
-  return {
-    requests,
-    port: {
+  const started: { terminated: boolean; fail(): void }[] = [];
+  const start = (): WorkerPort => {
+    const listeners = new Map<string, ((event: never) => void)[]>();
+    const emit = (type: string, event: unknown) => listeners.get(type)?.forEach((listener) => listener(event as never));
+    const worker = { terminated: false, fail: () => emit('error', new Event('error')) };
+    started.push(worker);
+    return {
       postMessage(request: ConversionRequest) {
         requests.push(request);
-        queueMicrotask(() => listeners.forEach((listener) => listener({ data: answer(request) } as MessageEvent<WorkerAnswer>)));
+        const reply = answer(request);
+        if (reply) queueMicrotask(() => emit('message', { data: reply }));
       },
-      addEventListener(_type: 'message', listener: (event: MessageEvent<WorkerAnswer>) => void) {
-        listeners.push(listener);
+      addEventListener(type: string, listener: (event: never) => void) {
+        listeners.set(type, [...(listeners.get(type) ?? []), listener]);
       },
-    },
+      terminate() {
+        worker.terminated = true;
+      },
+    } as WorkerPort;
   };
+  return { requests, started, start };
 }
 
 const fixed = (name: string) => JSON.stringify({ status: 'fixed', message: `done: ${name}`, output_path: name });
@@ -40,8 +58,9 @@ function makeShell(overrides: Partial<BrowserShellParts> = {}) {
   } as unknown as FolderAccess;
   const parts: BrowserShellParts = {
     texts: testTexts,
+    webTexts: webTestTexts,
     events: new EventBus(),
-    conversions: new ConversionClient(worker.port),
+    conversions: new ConversionClient(worker.start),
     folders,
     pickFiles: vi.fn(async () => null),
     download: vi.fn(),
@@ -54,9 +73,9 @@ function makeShell(overrides: Partial<BrowserShellParts> = {}) {
 const picked = (...names: string[]): PickedFile[] => names.map((name) => ({ file: new File(['x'], name) }));
 
 describe('browser shell', () => {
-  it('answers the page texts from the catalogue read at build time', async () => {
+  it('answers the page texts from the catalogue read at build time, with the browser\'s own description', async () => {
     const { shell } = makeShell();
-    await expect(shell.invoke('get_ui_messages')).resolves.toEqual(testTexts);
+    await expect(shell.invoke('get_ui_messages')).resolves.toEqual({ ...testTexts, app_description: webTestTexts.app_description });
   });
 
   it.each([
@@ -73,17 +92,24 @@ describe('browser shell', () => {
     await expect(makeShell().shell.invoke('reveal_everything')).rejects.toThrow('command reveal_everything not found');
   });
 
-  it('converts a chosen file in the worker and offers its copy as a download', async () => {
+  it('converts a chosen file in the worker and keeps its copy for the notification\'s button, which downloads it', async () => {
     const { shell, parts, worker } = makeShell({ pickFiles: vi.fn(async () => picked('My Project.vtproj')) });
     const paths = (await shell.openFileDialog({ multiple: true })) as string[];
     expect(paths).toHaveLength(1);
     expect(paths[0].endsWith('/My Project.vtproj')).toBe(true);
     expect(parts.folders.prepare).toHaveBeenCalledWith([undefined]);
 
-    const result = await shell.invoke('process_vtproj_file', { filePath: paths[0] });
-    expect(result).toEqual({ status: 'fixed', message: 'done: My Project.vtproj', output_path: 'My Project.vtproj' });
+    const result = (await shell.invoke('process_vtproj_file', { filePath: paths[0] })) as { output_path: string };
+    expect(result).toEqual({ status: 'fixed', message: 'done: My Project.vtproj', output_path: expect.any(String) });
+    expect(result.output_path).toMatch(/^\d+\/My Project\.vtproj\.copy$/);
     expect(worker.requests[0].file?.name).toBe('My Project.vtproj');
     expect(worker.requests[0].destination).toEqual({ kind: 'download' });
+    // Nothing is downloaded without the user's press.
+    expect(parts.download).not.toHaveBeenCalled();
+
+    const action = await shell.copiesAction!([result.output_path]);
+    expect(action?.label).toBe(webTestTexts.button_download);
+    action!.run();
     expect(parts.download).toHaveBeenCalledWith(expect.any(Blob), 'My Project.vtproj.copy');
   });
 
@@ -119,14 +145,38 @@ describe('browser shell', () => {
     expect(makeShell().shell.reveal).toBeUndefined();
   });
 
-  it('passes a conversion failure of the worker on as a rejection', async () => {
-    const worker = fakeWorker((request) => ({ id: request.id, failure: 'engine-failed' }));
-    const { shell } = makeShell({
-      conversions: new ConversionClient(worker.port),
-      pickFiles: vi.fn(async () => picked('a.vtproj')),
+  describe('a converter that cannot run ends the file with the catalogue\'s text, and the next file gets a fresh worker', () => {
+    it.each([
+      ['its failure answer (an engine that did not load)', (request: ConversionRequest) => ({ id: request.id, failure: 'engine-unavailable' as const }), undefined],
+      ['an error event (a worker script that did not load)', () => null, 'fail'],
+      ['no answer in time', () => null, 'wait'],
+    ] as const)('%s', async (_case, answer, then) => {
+      vi.useFakeTimers();
+      try {
+        let broken = true;
+        const worker = fakeWorker((request) => (broken ? answer(request) : { id: request.id, reply: { result: fixed('b.vtproj') } }));
+        const { shell } = makeShell({
+          conversions: new ConversionClient(worker.start, () => 1000),
+          pickFiles: vi.fn(async () => picked('a.vtproj', 'b.vtproj')),
+        });
+        vi.spyOn(console, 'error').mockImplementation(() => undefined);
+        const [first, second] = (await shell.openFileDialog({})) as string[];
+        const converting = shell.invoke('process_vtproj_file', { filePath: first });
+        await vi.waitFor(() => expect(worker.requests).toHaveLength(1));
+        if (then !== undefined) expect(shell.busy()).toBe(true);
+        if (then === 'fail') worker.started[0].fail();
+        if (then === 'wait') await vi.advanceTimersByTimeAsync(1000);
+        await expect(converting).resolves.toEqual({ status: 'error', message: webTestTexts.converter_unavailable });
+        expect(shell.busy()).toBe(false);
+
+        broken = false;
+        await expect(shell.invoke('process_vtproj_file', { filePath: second })).resolves.toMatchObject({ status: 'fixed' });
+        expect(worker.started.length).toBe(then === undefined ? 1 : 2);
+        if (then !== undefined) expect(worker.started[0].terminated).toBe(true);
+      } finally {
+        vi.useRealTimers();
+      }
     });
-    const [path] = (await shell.openFileDialog({})) as string[];
-    await expect(shell.invoke('process_vtproj_file', { filePath: path })).rejects.toThrow('engine-failed');
   });
 
   it('delivers events that its own controls emit to the page listening', async () => {

@@ -1,5 +1,7 @@
+// @vitest-environment node
 import { describe, expect, it, vi } from 'vitest';
 import { FolderAccess, type FolderAnswer } from '../../src/browser/folderAccess';
+import { MemoryFolder } from '../support/memoryFolder';
 
 /** A granted folder that holds the files named in `layout` (path parts below it). */
 function folder(name: string, layout: Map<FileSystemFileHandle, string[]>): FileSystemDirectoryHandle {
@@ -12,13 +14,15 @@ function folder(name: string, layout: Map<FileSystemFileHandle, string[]>): File
   return directory(name);
 }
 
-function access(answers: FolderAnswer[], picked?: FileSystemDirectoryHandle) {
+/** Folder access in a window whose private file system's move() replaces files or refuses to. */
+function access(answers: FolderAnswer[], picked?: FileSystemDirectoryHandle, { moveReplaces = false } = {}) {
   const ask = vi.fn(async () => answers.shift() ?? 'download');
   const showDirectoryPicker = vi.fn(async () => {
     if (!picked) throw new DOMException('closed', 'AbortError');
     return picked;
   });
-  const win = { showDirectoryPicker } as unknown as Window;
+  const privateFiles = new MemoryFolder({ moveReplaces });
+  const win = { showDirectoryPicker, navigator: { storage: { getDirectory: async () => privateFiles.handle } } } as unknown as Window;
   return { folders: new FolderAccess(win, ask), ask, showDirectoryPicker };
 }
 
@@ -53,7 +57,7 @@ describe('folder access', () => {
     const { folders, ask } = access(['choose'], projects);
     await folders.prepare([undefined]);
     const bare = new FolderAccess({} as Window, ask);
-    expect(bare.supported).toBe(false);
+    await expect(bare.supported()).resolves.toBe(false);
     await bare.prepare([inSub]);
     expect(ask).not.toHaveBeenCalled();
   });
@@ -63,5 +67,13 @@ describe('folder access', () => {
     await folders.prepare([inSub]);
     await folders.prepare([inSub]);
     expect(ask).toHaveBeenCalledTimes(2);
+  });
+
+  it('never asks where move() replaces an existing file, so no copy is written beside its input there', async () => {
+    const { folders, ask, showDirectoryPicker } = access(['choose'], projects, { moveReplaces: true });
+    await expect(folders.supported()).resolves.toBe(false);
+    await folders.prepare([inSub]);
+    expect(ask).not.toHaveBeenCalled();
+    expect(showDirectoryPicker).not.toHaveBeenCalled();
   });
 });

@@ -21,3 +21,8 @@ export function readCatalogue(file = catalogueFile) {
   }
   return sections;
 }
+
+// A catalogue template with its placeholders filled, each at its first
+// occurrence, as the page fills them.
+export const fill = (template, values) =>
+  Object.entries(values).reduce((text, [name, value]) => text.replace(`{${name}}`, String(value)), template);

@@ -1,18 +1,22 @@
 // The browser edition in a real browser: build/web served by
-// scripts/serve-web.sh on 127.0.0.1, headless Chromium under chromedriver,
-// and the page driven through standard WebDriver (the desktop tests' client).
+// scripts/serve-web.sh on 127.0.0.1, and the page driven in the engine that
+// VTPROJ_WEB_BROWSER names (chromium, the default; firefox; webkit; see
+// engines.mjs). Test files use only the helpers here, so each runs in every
+// engine.
 import { spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { once } from "node:events";
 import { after, before } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 
-import { Driver } from "../../gui/support/webdriver.mjs";
+import { startEngine } from "./engines.mjs";
 
 export const repository = path.resolve(import.meta.dirname, "..", "..", "..", "..");
-const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
+
+// The engine these tests run in.
+export const engine = process.env.VTPROJ_WEB_BROWSER || "chromium";
 
 // Starts the static server, on a free port unless `port` is given, serving
 // build/web or `folder`; resolves with its address.
@@ -40,95 +44,48 @@ async function stop(child) {
   await once(child, "exit");
 }
 
-// Headless Chromium with downloads going to `downloads` without asking.
-export async function startBrowser({ downloads, width = 1280, height = 800 }) {
-  const driver = await Driver.start({ command: "chromedriver" });
-  const profile = mkdtempSync(path.join(os.tmpdir(), "vtproj-web-profile-"));
-  const session = await driver.newSessionWith({
-    browserName: "chrome",
-    "goog:loggingPrefs": { browser: "ALL" },
-    "goog:chromeOptions": {
-      binary: "/usr/bin/chromium",
-      args: [
-        "--headless=new",
-        "--no-sandbox",
-        "--disable-gpu",
-        "--no-first-run",
-        "--disable-background-networking",
-        "--disable-component-update",
-        "--disable-sync",
-        `--user-data-dir=${profile}`,
-        `--window-size=${width},${height}`,
-      ],
-      prefs: {
-        "download.default_directory": downloads,
-        "download.prompt_for_download": false,
-      },
-    },
-  });
-  return {
-    session,
-    async stop() {
-      await session.end();
-      await driver.stop();
-    },
-  };
-}
-
-// The page's console messages since the last call (worker errors included).
-export async function consoleMessages(session) {
-  const entries = await session.request("POST", "/se/log", { type: "browser" });
-  return entries.map((entry) => `${entry.level}: ${entry.message}`);
-}
-
-// For a test file: the server and a browser started before its tests and
-// stopped after them; downloads go to a folder of the file's own.
-export function browserForTests() {
-  const web = { downloads: mkdtempSync(path.join(os.tmpdir(), "vtproj-web-downloads-")) };
+// For a test file: the server (of `folder`, else build/web) and a browser
+// started before its tests and stopped after them; downloads go to a folder
+// of the file's own.
+export function browserForTests({ folder } = {}) {
+  const web = { engine, downloads: mkdtempSync(path.join(os.tmpdir(), "vtproj-web-downloads-")) };
   before(async () => {
-    web.server = await serveWeb();
-    web.browser = await startBrowser({ downloads: web.downloads });
-    web.session = web.browser.session;
+    web.server = await serveWeb({ folder: typeof folder === "function" ? folder() : folder });
+    web.session = await startEngine(engine, { downloads: web.downloads });
     web.address = web.server.address;
   });
   after(async () => {
-    await web.browser?.stop();
+    await web.session?.end();
     await web.server?.stop();
   });
   return web;
 }
 
-export async function findElement(session, testId) {
-  const found = await session.request("POST", "/element", {
-    using: "css selector",
-    value: `[data-testid='${testId}']`,
-  });
-  return found[ELEMENT];
+const byTestId = (testId) => `[data-testid='${testId}']`;
+
+export function click(session, testId) {
+  return session.click(byTestId(testId));
 }
 
-export async function click(session, testId) {
-  const element = await findElement(session, testId);
-  await session.request("POST", `/element/${element}/click`, {});
+// Hands files to the page's file input (as a user choosing them in the
+// dialog the input opens).
+export function chooseFiles(session, paths) {
+  return session.setFiles(byTestId("file-input"), paths);
 }
 
-// Hands files to the page's file input the standard WebDriver way (as a
-// user choosing them in the dialog the input opens).
-export async function chooseFiles(session, paths) {
-  const element = await findElement(session, "file-input");
-  await session.request("POST", `/element/${element}/value`, { text: paths.join("\n") });
+export function pressKey(session, key) {
+  return session.pressKey(key);
 }
 
 // Loads the page and waits for its texts; `fileSystemAccess: false` takes the
 // File System Access API away, as in a browser that has none.
 export async function openPage(session, address, { fileSystemAccess = true } = {}) {
-  // Headless Chromium closes a file input's dialog at once; intercepted, the
-  // dialog stays "open" until the test hands the input its files.
-  await session.request("POST", "/goog/cdp/execute", {
-    cmd: "Page.setInterceptFileChooserDialog",
-    params: { enabled: true },
-  });
-  await session.request("POST", "/url", { url: address });
+  await session.navigate(address);
   await session.waitFor("document.querySelector(\"[data-testid='select-files']\")");
+  // Under automation, Firefox and WebKit close a file input's dialog at
+  // once, with a "cancel" event; a user takes their time. The dialog stays
+  // "open" here until the test hands the input its files.
+  await session.execute('window.addEventListener("cancel", (event) => event.stopImmediatePropagation(), true);');
   if (!fileSystemAccess) {
     await session.execute("delete window.showOpenFilePicker; delete window.showDirectoryPicker;");
     await session.execute(
@@ -137,12 +94,13 @@ export async function openPage(session, address, { fileSystemAccess = true } = {
   }
 }
 
-// The notifications on screen, oldest first: {variant, text}.
+// The notifications on screen, oldest first: {variant, text, action}.
 export function notifications(session) {
   return session.execute(
     `return Array.from(document.querySelectorAll("[data-testid='toast']")).map((toast) => ({
        variant: toast.dataset.variant,
        text: toast.querySelector("[data-testid='toast-text']").textContent,
+       action: toast.querySelector("[data-testid='toast-action']")?.textContent ?? null,
      }));`,
   );
 }
@@ -157,6 +115,16 @@ export async function waitForNotifications(session, count, { tries = 600 } = {})
   throw new Error(`expected ${count} notifications, saw ${JSON.stringify(await notifications(session))}`);
 }
 
+// Presses the action button of the `index`th notification on screen.
+export async function pressNotificationAction(session, index = 0) {
+  await session.execute(
+    `document.querySelectorAll("[data-testid='toast']")[arguments[0]].dataset.pressMe = "yes";`,
+    index,
+  );
+  await session.click("[data-testid='toast'][data-press-me='yes'] [data-testid='toast-action']");
+  await session.execute(`delete document.querySelectorAll("[data-testid='toast']")[arguments[0]].dataset.pressMe;`, index);
+}
+
 // Closes every notification.
 export function closeNotifications(session) {
   return session.execute(
@@ -164,11 +132,34 @@ export function closeNotifications(session) {
   );
 }
 
-// Saves a picture of the page as build/web-screenshots/web-NAME.png.
+// Empties the download folder, so a name downloaded again is not numbered
+// (WebKit's MiniBrowser keeps its own data there too, in dot-folders).
+export function forgetDownloads(web) {
+  for (const entry of readdirSync(web.downloads).filter((name) => !name.startsWith("."))) {
+    rmSync(path.join(web.downloads, entry), { recursive: true, force: true });
+  }
+}
+
+// The download named `name` once it is complete.
+export async function downloaded(web, name) {
+  const file = path.join(web.downloads, name);
+  for (let i = 0; i < 600; i++) {
+    // Browsers write the file under another name first (Chromium
+    // "<name>.crdownload", Firefox "<name>.part") and rename it when done.
+    const partial = readdirSync(web.downloads).some((entry) => entry.startsWith(name) && entry !== name);
+    if (existsSync(file) && !partial) return readFileSync(file);
+    await sleep(50);
+  }
+  throw new Error(`${name} was not downloaded; ${web.downloads} holds ${readdirSync(web.downloads)}`);
+}
+
+// Saves a picture of the page as build/web-screenshots/web-NAME.png
+// (web-ENGINE-NAME.png outside Chromium).
 export async function saveScreenshot(session, name) {
   // Let notifications finish fading in.
   await sleep(400);
   const folder = path.join(repository, "build", "web-screenshots");
   mkdirSync(folder, { recursive: true });
-  writeFileSync(path.join(folder, `web-${name}.png`), await session.screenshot());
+  const file = engine === "chromium" ? `web-${name}.png` : `web-${engine}-${name}.png`;
+  writeFileSync(path.join(folder, file), await session.screenshot());
 }

@@ -11,6 +11,7 @@ import createEngine from 'web-engine/vtproj_engine.mjs';
 import wasmUrl from 'web-engine/vtproj_engine.wasm?url';
 import { catalogueToml } from 'virtual:web-catalogue';
 import type { ConversionRequest, WorkerAnswer } from '../conversionClient';
+import { CompressorUnavailable } from './copyCollector';
 import { convertFile } from './convertFile';
 import { DeflateWorkerPort } from './deflateWorkerPort';
 import { Engine, Unreadable, type EngineModule } from './engine';
@@ -52,6 +53,10 @@ async function answer(request: ConversionRequest): Promise<WorkerAnswer> {
     if (!request.file) return { id: request.id, reply: { result: engine.unreadable(Unreadable.Gone, '') } };
     return { id: request.id, reply: await convertFile(engine, deflater, request.file, request.destination) };
   } catch (error) {
+    if (error instanceof CompressorUnavailable) {
+      console.error('The compressor could not run:', error);
+      return { id: request.id, failure: 'compressor-unavailable' };
+    }
     console.error('The conversion failed:', error);
     engineReady = loadEngine();
     return { id: request.id, failure: 'engine-failed' };

@@ -6,7 +6,8 @@
 // as it is made, so memory stays bounded whatever the file's size.
 import { errorText } from '../../app/errorText';
 import { Engine, PublishOutcome, Step, Unreadable } from './engine';
-import { CopyCollector, CopyWriteError, type DeflatePort } from './copyCollector';
+import { CompressorUnavailable, CopyCollector, CopyWriteError, type DeflatePort } from './copyCollector';
+import { downloadName } from '../downloadName';
 import { entryExists, publishBeside, type FolderTarget } from './publishBeside';
 
 /** Where a converted copy goes: beside the input in a granted folder, or a download. */
@@ -146,12 +147,15 @@ async function publish(
   try {
     blob = await copy.finish(engine.copyTrailer());
   } catch (error) {
+    // A compressor that cannot run at all is the converter's failure, not this copy's.
+    if (error instanceof CompressorUnavailable) throw error;
     const outcome = error instanceof CopyWriteError ? PublishOutcome.WriteFailed : PublishOutcome.FinalizeFailed;
     return { result: engine.published(outcome, errorText(error)) };
   }
-  if (!folder) {
-    return { result: engine.published(PublishOutcome.Downloaded, outputName), download: { blob, name: outputName } };
+  const published = folder ? await publishBeside(folder, outputName, blob) : { downloadInstead: true as const };
+  if ('downloadInstead' in published) {
+    const name = downloadName(outputName);
+    return { result: engine.published(PublishOutcome.Downloaded, name), download: { blob, name } };
   }
-  const published = await publishBeside(folder, outputName, blob);
   return { result: engine.published(published.outcome, published.detail) };
 }

@@ -8,8 +8,15 @@ import { EVERY_COPY, type DeflateAnswer, type DeflateRequest } from './deflatePr
 const BATCH_BYTES = 256 * 1024;
 const MAX_WAITING_BATCHES = 4;
 
-/** A failure of the compressor while the copy was written. */
+/** The copy ended without being compressed whole. */
 export class CopyWriteError extends Error {}
+
+/**
+ * The compressor could not run (its worker's script did not load, it failed,
+ * or the browser lacks CompressionStream): the converter's failure, not the
+ * file's.
+ */
+export class CompressorUnavailable extends Error {}
 
 /** The deflate worker as the collector uses it (a Worker, or a stand-in). */
 export interface DeflatePort {
@@ -82,7 +89,10 @@ export class CopyCollector {
     }
   }
 
-  /** Ends the deflate stream; the whole copy as one Blob. Throws CopyWriteError when deflating failed. */
+  /**
+   * Ends the deflate stream; the whole copy as one Blob. Throws
+   * CompressorUnavailable when the compressor failed.
+   */
   async finish(trailer: Uint8Array<ArrayBuffer>): Promise<Blob> {
     this.send();
     const answer =
@@ -92,7 +102,8 @@ export class CopyCollector {
         this.deflater.postMessage({ type: 'finish', id: this.id });
       }));
     this.deflater.removeEventListener('message', this.onAnswer);
-    if (answer.type !== 'done') throw new CopyWriteError(answer.type === 'failed' ? answer.message : 'no copy');
+    if (answer.type === 'failed') throw new CompressorUnavailable(answer.message);
+    if (answer.type !== 'done') throw new CopyWriteError('no copy');
     return new Blob([this.header, answer.deflated, trailer]);
   }
 
