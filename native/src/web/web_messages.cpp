@@ -20,6 +20,8 @@ constexpr Field kFields[] = {
     {"folder_access_detail", &WebMessages::folder_access_detail},
     {"button_choose_folder", &WebMessages::button_choose_folder},
     {"button_download_instead", &WebMessages::button_download_instead},
+    {"app_short_name", &WebMessages::app_short_name},
+    {"update_ready", &WebMessages::update_ready},
 };
 
 std::string failure(const std::string& fault) {

@@ -21,6 +21,10 @@ struct WebMessages {
   // Its two answers.
   std::string button_choose_folder;
   std::string button_download_instead;
+  // The installed app's short name, and the notice that a newer version was
+  // fetched and waits for the next visit.
+  std::string app_short_name;
+  std::string update_ready;
 };
 
 // Reads the [web] table of catalogue text; the failure text on a fault.

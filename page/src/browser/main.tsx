@@ -7,7 +7,8 @@ import './browser.css';
 import { render } from 'preact';
 import { uiTexts, webTexts } from 'virtual:web-catalogue';
 import { PageRoot } from '../app/PageRoot';
-import { BrowserChrome, FolderQuestion } from './BrowserChrome';
+import { keepOffline, takeWaitingVersion } from './appUpdates';
+import { BrowserChrome, FolderQuestion, UPDATE_READY_EVENT } from './BrowserChrome';
 import { createBrowserShell } from './browserShell';
 import { ConversionClient, type WorkerPort } from './conversionClient';
 import { offerDownload } from './download';
@@ -15,22 +16,30 @@ import { EventBus } from './events';
 import { createFileInput, pickFiles } from './filePicker';
 import { FolderAccess } from './folderAccess';
 
-const events = new EventBus();
-const question = new FolderQuestion();
-const fileInput = createFileInput(document);
-const worker = new Worker(new URL('./worker/convert.worker.ts', import.meta.url), { type: 'module' });
+function startPage(): void {
+  const events = new EventBus();
+  const question = new FolderQuestion();
+  const fileInput = createFileInput(document);
+  const worker = new Worker(new URL('./worker/convert.worker.ts', import.meta.url), { type: 'module' });
 
-window.appShell = createBrowserShell({
-  texts: uiTexts,
-  events,
-  conversions: new ConversionClient(worker as unknown as WorkerPort),
-  folders: new FolderAccess(window, () => question.ask()),
-  pickFiles: (options) => pickFiles(window, fileInput, options),
-  download: (blob, name) => offerDownload(document, blob, name),
-  dropTarget: window,
+  window.appShell = createBrowserShell({
+    texts: uiTexts,
+    events,
+    conversions: new ConversionClient(worker as unknown as WorkerPort),
+    folders: new FolderAccess(window, () => question.ask()),
+    pickFiles: (options) => pickFiles(window, fileInput, options),
+    download: (blob, name) => offerDownload(document, blob, name),
+    dropTarget: window,
+  });
+
+  const chrome = document.createElement('div');
+  document.body.append(chrome);
+  render(<BrowserChrome texts={webTexts} events={events} question={question} />, chrome);
+  render(<PageRoot />, document.getElementById('root')!);
+  void keepOffline(window, () => events.emit(UPDATE_READY_EVENT));
+}
+
+// A version fetched on an earlier visit takes over before anything starts.
+void takeWaitingVersion(window).then((start) => {
+  if (start) startPage();
 });
-
-const chrome = document.createElement('div');
-document.body.append(chrome);
-render(<BrowserChrome texts={webTexts} events={events} question={question} />, chrome);
-render(<PageRoot />, document.getElementById('root')!);

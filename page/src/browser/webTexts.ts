@@ -5,4 +5,6 @@ export interface WebTexts {
   folder_access_detail: string;
   button_choose_folder: string;
   button_download_instead: string;
+  app_short_name: string;
+  update_ready: string;
 }

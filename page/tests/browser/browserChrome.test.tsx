@@ -9,6 +9,8 @@ const webTexts = {
   folder_access_detail: 'Grant the folder once.',
   button_choose_folder: 'Choose Folder',
   button_download_instead: 'Download Instead',
+  app_short_name: 'Downgrade',
+  update_ready: 'A new version is ready.',
 };
 
 describe('browser additions to the page', () => {
