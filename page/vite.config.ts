@@ -3,7 +3,8 @@ import { fileURLToPath } from 'node:url';
 import preact from '@preact/preset-vite';
 import { defineConfig, type UserConfig } from 'vitest/config';
 import { writeUiTextKeys } from './scripts/ui-text-keys.mjs';
-import { cataloguePlugin } from './web/cataloguePlugin';
+import { cataloguePlugin, readCatalogue, type CataloguePluginOptions } from './web/cataloguePlugin';
+import { webAppAssets, type WebAppTexts } from './web/webAppAssets';
 
 // The repository's VERSION file is the one source of the version number; the
 // native build reads the same file.
@@ -47,18 +48,37 @@ const desktopPage: UserConfig = {
 // `vite build --mode web` builds the browser edition into build/web: the same
 // page with the browser shell (src/browser) as its bridge, the conversion
 // worker and the engine's WebAssembly file, all with relative addresses so
-// any static server can serve the folder.
-function browserEdition(): UserConfig {
+// any static server can serve the folder, and the web app's manifest, icons
+// and service worker beside them.
+
+// The installed app's names, from the catalogue. A catalogue that cannot be
+// read gives none here: the catalogue plugin then fails the build with the
+// desktop's own text for it.
+async function appNames(options: CataloguePluginOptions): Promise<WebAppTexts> {
+  try {
+    const texts = (await readCatalogue(options, new Uint8Array(readFileSync(options.cataloguePath)))) as {
+      ui: { app_title: string };
+      web: { app_short_name: string };
+    };
+    return { name: texts.ui.app_title, shortName: texts.web.app_short_name };
+  } catch {
+    return { name: '', shortName: '' };
+  }
+}
+
+async function browserEdition(): Promise<UserConfig> {
   const engineDir = process.env.VTPROJ_WEB_ENGINE_DIR ?? fromHere('../build/web-engine');
-  const catalogue = () =>
-    cataloguePlugin({
-      cataloguePath: process.env.VTPROJ_CATALOGUE ?? fromHere('../native/resources/messages.toml'),
-      engineDir,
-    });
+  const cataloguePath = process.env.VTPROJ_CATALOGUE ?? fromHere('../native/resources/messages.toml');
+  const catalogue = () => cataloguePlugin({ cataloguePath, engineDir });
+  const names = await appNames({ cataloguePath, engineDir });
   return {
     root: fromHere('web'),
     base: './',
-    plugins: [preact({ devToolsEnabled: false, prefreshEnabled: false }), catalogue()],
+    plugins: [
+      preact({ devToolsEnabled: false, prefreshEnabled: false }),
+      catalogue(),
+      webAppAssets(names, fromHere('../native/icons')),
+    ],
     define: { __APP_VERSION__: JSON.stringify(appVersion) },
     resolve: { alias: { 'web-engine': engineDir } },
     worker: { format: 'es', plugins: () => [catalogue()] },
@@ -73,4 +93,4 @@ function browserEdition(): UserConfig {
   };
 }
 
-export default defineConfig(({ mode }) => (mode === 'web' ? browserEdition() : desktopPage));
+export default defineConfig(async ({ mode }) => (mode === 'web' ? browserEdition() : desktopPage));

@@ -10,6 +10,10 @@ render 64 64x64.png
 render 128 128x128.png
 render 256 128x128@2x.png
 render 512 icon.png
+# The browser edition's web app icons: the sizes installers ask for, and a
+# full-bleed one for launchers that apply their own mask.
+render 192 192x192.png
+rsvg-convert -w 512 -h 512 icon-maskable.svg -o maskable-512x512.png
 render 16 /tmp/icon-16.png
 render 48 /tmp/icon-48.png
 render 256 /tmp/icon-256.png

@@ -20,20 +20,30 @@ export interface CataloguePluginOptions {
   engineDir: string;
 }
 
-async function readCatalogue(
+export async function readCatalogue(
   options: CataloguePluginOptions,
   toml: Uint8Array<ArrayBuffer>,
 ): Promise<{ ui: unknown; web: unknown }> {
   // The module's Node branch (emscripten 3.1.6) expects CommonJS's names even
-  // in an ES module; give them to it, as a CommonJS module would have them.
+  // in an ES module; give them to it while it starts, as a CommonJS module
+  // would have them, and take them back after, so no other plugin sees them.
   const scope = globalThis as Record<string, unknown>;
-  scope.__dirname ??= options.engineDir;
-  scope.__filename ??= path.join(options.engineDir, 'vtproj_engine.mjs');
-  scope.require ??= createRequire(path.join(options.engineDir, 'vtproj_engine.mjs'));
-  const factory = (await import(pathToFileURL(path.join(options.engineDir, 'vtproj_engine.mjs')).href)) as {
-    default: (settings: { wasmBinary: Uint8Array }) => Promise<EngineModule>;
+  const lent = {
+    __dirname: options.engineDir,
+    __filename: path.join(options.engineDir, 'vtproj_engine.mjs'),
+    require: createRequire(path.join(options.engineDir, 'vtproj_engine.mjs')),
   };
-  const module = await factory.default({ wasmBinary: readFileSync(path.join(options.engineDir, 'vtproj_engine.wasm')) });
+  const borrowed = Object.keys(lent).filter((name) => !(name in scope));
+  for (const name of borrowed) scope[name] = lent[name as keyof typeof lent];
+  let module: EngineModule;
+  try {
+    const factory = (await import(pathToFileURL(path.join(options.engineDir, 'vtproj_engine.mjs')).href)) as {
+      default: (settings: { wasmBinary: Uint8Array }) => Promise<EngineModule>;
+    };
+    module = await factory.default({ wasmBinary: readFileSync(path.join(options.engineDir, 'vtproj_engine.wasm')) });
+  } finally {
+    for (const name of borrowed) delete scope[name];
+  }
   return JSON.parse(new Engine(module).loadCatalogue(toml)) as { ui: unknown; web: unknown };
 }
 

@@ -25,6 +25,8 @@ constexpr Field kFields[] = {
     {"download_all_name", &WebMessages::download_all_name},
     {"app_description", &WebMessages::app_description},
     {"converter_unavailable", &WebMessages::converter_unavailable},
+    {"app_short_name", &WebMessages::app_short_name},
+    {"update_ready", &WebMessages::update_ready},
 };
 
 std::string failure(const std::string& fault) {

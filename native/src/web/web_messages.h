@@ -31,6 +31,10 @@ struct WebMessages {
   std::string app_description;
   // The result of a file the browser's converter could not take.
   std::string converter_unavailable;
+  // The installed app's short name, and the notice that a newer version was
+  // fetched and waits for the next visit.
+  std::string app_short_name;
+  std::string update_ready;
 };
 
 // Reads the [web] table of catalogue text; the failure text on a fault.

@@ -21,7 +21,7 @@ TEST(WebMessagesTest, TheShippedCatalogueHoldsEveryWebText) {
   auto loaded = web::parse_web_messages(shipped_catalogue());
   ASSERT_TRUE(std::holds_alternative<web::WebMessages>(loaded)) << std::get<std::string>(loaded);
   const auto json = web::web_messages_json(std::get<web::WebMessages>(loaded));
-  EXPECT_EQ(json.size(), 10u);
+  EXPECT_EQ(json.size(), 12u);
   for (const auto& [key, text] : json.items()) EXPECT_FALSE(text.get<std::string>().empty()) << key;
 }
 

@@ -1,11 +1,15 @@
 // What the browser edition adds around the page: an About button where the
-// desktop has its application menu, and the question whether to grant the
-// inputs' folder (folderAccess.ts).
+// desktop has its application menu, the question whether to grant the
+// inputs' folder (folderAccess.ts), and the notice that a newer version of
+// the page was fetched (appUpdates.ts).
 import { useEffect, useState } from 'preact/hooks';
 import { Button, ButtonGroup, Content, Dialog, DialogContainer, Provider } from '../ui';
 import type { EventBus } from './events';
 import type { FolderAnswer } from './folderAccess';
 import type { WebTexts } from './webTexts';
+
+/** The event that a newer version of the page waits for the next visit. */
+export const UPDATE_READY_EVENT = 'web-update-ready';
 
 /** The folder question as the shell asks it and this component shows it. */
 export class FolderQuestion {
@@ -41,13 +45,23 @@ interface BrowserChromeProps {
 
 export function BrowserChrome({ texts, events, question }: BrowserChromeProps) {
   const [asking, setAsking] = useState(false);
+  const [updateReady, setUpdateReady] = useState(false);
   useEffect(() => question.watch(setAsking), [question]);
+  useEffect(() => events.listen(UPDATE_READY_EVENT, () => setUpdateReady(true)), [events]);
 
   return (
     <Provider colorScheme="light">
       <button type="button" class="web-about-button" data-testid="about-button" onClick={() => events.emit('menu-about')}>
         About
       </button>
+      {updateReady && (
+        <div class="web-update-notice" role="status" data-testid="update-notice">
+          <span>{texts.update_ready}</span>
+          <button type="button" aria-label="Close" data-testid="update-notice-close" onClick={() => setUpdateReady(false)}>
+            ×
+          </button>
+        </div>
+      )}
       <DialogContainer onDismiss={() => question.reply('download')}>
         {asking && (
           <Dialog title={texts.folder_access_question} testId="folder-question">

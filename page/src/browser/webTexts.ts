@@ -10,4 +10,6 @@ export interface WebTexts {
   download_all_name: string;
   app_description: string;
   converter_unavailable: string;
+  app_short_name: string;
+  update_ready: string;
 }

@@ -12,4 +12,6 @@ export const webTestTexts: WebTexts = {
   download_all_name: 'copies.zip',
   app_description: 'Converts here, copies downloaded',
   converter_unavailable: 'The converter could not run',
+  app_short_name: 'Downgrade',
+  update_ready: 'A new version is ready.',
 };
