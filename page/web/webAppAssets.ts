@@ -48,8 +48,8 @@ export function webAppAssets(texts: WebAppTexts, iconsDir: string): PluginOption
     iconAssets(iconsDir),
     VitePWA({
       strategies: 'generateSW',
-      // The page registers the worker itself (appUpdates.ts), so that it
-      // decides when a new version takes over.
+      // The page registers the worker itself (appUpdates.ts), to tell the
+      // user when a new version has been fetched.
       injectRegister: false,
       registerType: 'prompt',
       manifestFilename: 'manifest.webmanifest',
@@ -81,10 +81,12 @@ export function webAppAssets(texts: WebAppTexts, iconsDir: string): PluginOption
         maximumFileSizeToCacheInBytes: 32 * 1024 * 1024,
         cleanupOutdatedCaches: true,
         // The first visit's page is served from the cache from then on; a
-        // newer version waits until the page lets it in (appUpdates.ts).
+        // newer version waits until every tab of the page is closed.
         clientsClaim: true,
         skipWaiting: false,
         navigateFallback: null,
+        // One script, with nothing to fetch before it can start.
+        inlineWorkboxRuntime: true,
       },
     }),
   ];

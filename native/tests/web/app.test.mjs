@@ -1,7 +1,9 @@
-// The browser edition as an app (Chromium): installable from its manifest,
-// working offline after one visit from what its service worker keeps, a
-// newer build announced and then used on the next visit, and a page that
-// runs only its own code under its Content-Security-Policy.
+// The browser edition as an app: installable from its manifest, working
+// offline after one visit from what its service worker keeps, a newer build
+// announced and then used on the next visit, and files opened with the
+// installed app converted as dropped ones (Chromium, which installs web apps
+// and hands them files); and in every engine, a page that runs only its own
+// code under its Content-Security-Policy.
 import assert from "node:assert/strict";
 import { cpSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import os from "node:os";
@@ -14,14 +16,17 @@ import {
   chooseFiles,
   click,
   closeNotifications,
+  engine,
   openPage,
   repository,
   saveScreenshot,
   serveWeb,
-  startBrowser,
   waitForNotifications,
 } from "./support/browser.mjs";
-import { largeProject, writeProject } from "./support/projects.mjs";
+import { startEngine } from "./support/engines.mjs";
+import { largeProject, nativeResult, project, writeProject } from "./support/projects.mjs";
+
+const onlyChromium = engine !== "chromium" && "installing web apps is Chromium's";
 
 const catalogue = readCatalogue();
 
@@ -60,12 +65,11 @@ async function convertOne(session, name) {
 }
 
 describe("the browser edition as an app", () => {
-  test("installable, offline after one visit, and a newer build used on the next visit", async () => {
+  test("installable, offline after one visit, and a newer build used on the next visit", { skip: onlyChromium }, async () => {
     const downloads = mkdtempSync(path.join(os.tmpdir(), "vtproj-web-downloads-"));
     let server = await serveWeb();
     const port = new URL(server.address).port;
-    const browser = await startBrowser({ downloads });
-    const { session } = browser;
+    const session = await startEngine(engine, { downloads });
     try {
       await openPage(session, server.address, { fileSystemAccess: false });
       await waitForOfflineCopy(session);
@@ -87,7 +91,8 @@ describe("the browser edition as an app", () => {
       await saveScreenshot(session, "offline");
 
       // A newer build on the same address: fetched during the next visit and
-      // announced, then used on the visit after.
+      // announced, then used once the page is opened again after its tab was
+      // closed (a page that is open keeps its version, batch and all).
       server = await serveWeb({ port, folder: newerBuild() });
       await openPage(session, server.address, { fileSystemAccess: false });
       await session.waitFor("document.querySelector(\"[data-testid='update-notice']\")", { tries: 600 });
@@ -97,21 +102,24 @@ describe("the browser edition as an app", () => {
       );
       assert.equal(await session.execute("return document.querySelector('meta[name=build]')"), null);
       await saveScreenshot(session, "update-ready");
+      // The next visit: the tab is closed and the page opened in a new one.
+      const { handle } = await session.request("POST", "/window/new", { type: "tab" });
+      await session.request("DELETE", "/window");
+      await session.request("POST", "/window", { handle });
       await openPage(session, server.address, { fileSystemAccess: false });
       await session.waitFor("document.querySelector('meta[name=build]')");
       const updated = await convertOne(session, "Updated.vtproj");
       assert.equal(updated.variant, "positive", updated.text);
     } finally {
-      await browser.stop();
+      await session.end();
       await server.stop();
     }
   });
 
   test("the page's own policy blocks inline script and eval", async () => {
     const server = await serveWeb();
-    const browser = await startBrowser({ downloads: mkdtempSync(path.join(os.tmpdir(), "vtproj-web-downloads-")) });
+    const session = await startEngine(engine, { downloads: mkdtempSync(path.join(os.tmpdir(), "vtproj-web-downloads-")) });
     try {
-      const { session } = browser;
       await openPage(session, server.address, { fileSystemAccess: false });
       // Both run from the page's own tasks, not from the test's script,
       // which the browser lets evaluate whatever the page's policy says.
@@ -119,7 +127,8 @@ describe("the browser edition as an app", () => {
         const violations = [];
         const both = new Promise((resolve) => {
           document.addEventListener("securitypolicyviolation", (event) => {
-            violations.push(event.blockedURI);
+            // Each policy (the page's element, the server's header) reports.
+            if (!violations.includes(event.blockedURI)) violations.push(event.blockedURI);
             if (violations.length === 2) resolve();
           });
         });
@@ -132,7 +141,56 @@ describe("the browser edition as an app", () => {
       assert.equal(result.error, undefined);
       assert.deepEqual(result.value, { violations: ["eval", "inline"], inlineRan: false, evalRan: false });
     } finally {
-      await browser.stop();
+      await session.end();
+      await server.stop();
+    }
+  });
+
+  // The system's launch of the installed app cannot be made headless: the
+  // test stands in for the browser's launch queue, before the page starts,
+  // and hands the page real file handles from the origin's private file
+  // system, as a launch does.
+  test("files opened with the installed app are converted as dropped ones", { skip: onlyChromium }, async () => {
+    const downloads = mkdtempSync(path.join(os.tmpdir(), "vtproj-web-downloads-"));
+    const server = await serveWeb();
+    const session = await startEngine(engine, { downloads });
+    try {
+      await session.request("POST", "/goog/cdp/execute", {
+        cmd: "Page.addScriptToEvaluateOnNewDocument",
+        params: {
+          source: `Object.defineProperty(window, "launchQueue", { value: {
+            setConsumer(consumer) { window.testLaunch = consumer; } } });`,
+        },
+      });
+      await openPage(session, server.address, { fileSystemAccess: false });
+      const launched = { "Opened.vtproj": gzipSync(project(44)), "notes.txt": Buffer.from("not a project") };
+      await session.waitFor("typeof window.testLaunch === 'function'");
+      const put = await session.run(
+        `const root = await navigator.storage.getDirectory();
+         const handles = [];
+         for (const [name, bytes] of Object.entries(args[0])) {
+           const handle = await root.getFileHandle(name, { create: true });
+           const writable = await handle.createWritable();
+           await writable.write(Uint8Array.from(bytes));
+           await writable.close();
+           handles.push(handle);
+         }
+         window.testLaunch({ files: handles });`,
+        Object.fromEntries(Object.entries(launched).map(([name, bytes]) => [name, [...bytes]])),
+      );
+      assert.equal(put.error, undefined);
+      // As a drop of the two: the project is converted, the other file left
+      // out with the drop's notice.
+      const shown = await waitForNotifications(session, 2);
+      const native = nativeResult(writeProject("Opened.vtproj", launched["Opened.vtproj"]));
+      assert.deepEqual(
+        shown.map((notice) => notice.variant),
+        ["info", "positive"],
+      );
+      assert.ok(shown[1].text.startsWith(`Opened_fixed.vtproj: `), shown[1].text);
+      assert.equal(native.status, "fixed");
+    } finally {
+      await session.end();
       await server.stop();
     }
   });

@@ -30,6 +30,8 @@ export interface BrowserShellParts {
   download(blob: Blob, name: string): void;
   /** Where file drags are heard (the window). */
   dropTarget: EventTarget;
+  /** Sets who takes the files the system opens with the installed app (launches.ts). */
+  launches?: (listener: ((files: PickedFile[]) => void) | null) => void;
 }
 
 const PROCESS_COMMAND = 'process_vtproj_file';
@@ -113,7 +115,13 @@ export function createBrowserShell(parts: BrowserShellParts): BrowserShell {
     },
 
     async onDragDrop(handler: (event: DragDropEvent) => void): Promise<Unlisten> {
-      return listenForDrops(parts.dropTarget, handler, arrived);
+      const stopDrops = listenForDrops(parts.dropTarget, handler, arrived);
+      // Files opened with the installed app arrive as a drop of them does.
+      parts.launches?.((files) => void arrived(files).then((paths) => handler({ type: 'drop', paths })));
+      return () => {
+        stopDrops();
+        parts.launches?.(null);
+      };
     },
 
     async openFileDialog(options: OpenFileDialogOptions): Promise<string[] | null> {

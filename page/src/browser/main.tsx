@@ -7,7 +7,7 @@ import './browser.css';
 import { render } from 'preact';
 import { uiTexts, webTexts } from 'virtual:web-catalogue';
 import { PageRoot } from '../app/PageRoot';
-import { keepOffline, takeWaitingVersion } from './appUpdates';
+import { keepOffline } from './appUpdates';
 import { BrowserChrome, FolderQuestion, UPDATE_READY_EVENT } from './BrowserChrome';
 import { createBrowserShell } from './browserShell';
 import { ConversionClient, type WorkerPort } from './conversionClient';
@@ -15,36 +15,31 @@ import { offerDownload } from './download';
 import { EventBus } from './events';
 import { createFileInput, pickFiles } from './filePicker';
 import { FolderAccess } from './folderAccess';
+import { takeLaunches } from './launches';
 import { guardLeaving } from './leaveGuard';
 
-function startPage(): void {
-  const events = new EventBus();
-  const question = new FolderQuestion();
-  const fileInput = createFileInput(document);
-  const startWorker = () =>
-    new Worker(new URL('./worker/convert.worker.ts', import.meta.url), { type: 'module' }) as unknown as WorkerPort;
+const events = new EventBus();
+const question = new FolderQuestion();
+const fileInput = createFileInput(document);
+const startWorker = () =>
+  new Worker(new URL('./worker/convert.worker.ts', import.meta.url), { type: 'module' }) as unknown as WorkerPort;
 
-  const shell = createBrowserShell({
-    texts: uiTexts,
-    webTexts,
-    events,
-    conversions: new ConversionClient(startWorker),
-    folders: new FolderAccess(window, () => question.ask()),
-    pickFiles: (options) => pickFiles(window, fileInput, options),
-    download: (blob, name) => offerDownload(document, blob, name),
-    dropTarget: window,
-  });
-  window.appShell = shell;
-  guardLeaving(window, () => shell.busy());
-
-  const chrome = document.createElement('div');
-  document.body.append(chrome);
-  render(<BrowserChrome texts={webTexts} events={events} question={question} />, chrome);
-  render(<PageRoot />, document.getElementById('root')!);
-  void keepOffline(window, () => events.emit(UPDATE_READY_EVENT));
-}
-
-// A version fetched on an earlier visit takes over before anything starts.
-void takeWaitingVersion(window).then((start) => {
-  if (start) startPage();
+const shell = createBrowserShell({
+  texts: uiTexts,
+  webTexts,
+  events,
+  conversions: new ConversionClient(startWorker),
+  folders: new FolderAccess(window, () => question.ask()),
+  pickFiles: (options) => pickFiles(window, fileInput, options),
+  download: (blob, name) => offerDownload(document, blob, name),
+  dropTarget: window,
+  launches: takeLaunches(window),
 });
+window.appShell = shell;
+guardLeaving(window, () => shell.busy());
+
+const chrome = document.createElement('div');
+document.body.append(chrome);
+render(<BrowserChrome texts={webTexts} events={events} question={question} />, chrome);
+render(<PageRoot />, document.getElementById('root')!);
+void keepOffline(window, () => events.emit(UPDATE_READY_EVENT));
