@@ -14,7 +14,6 @@ import {
   click,
   closeNotifications,
   downloaded,
-  engine,
   forgetDownloads,
   openPage,
   pressKey,
@@ -50,11 +49,7 @@ function nativeCopies(files) {
 }
 
 describe("batches and page controls in the browser", () => {
-  // WebKit's own inflater (DecompressionStream) refuses this file's highly
-  // compressed 60 MB of text ("Failed to Decode Data"), which the desktop
-  // converts; the engine's own gzip reader is to take its place.
-  const webkitInflaterRefuses = engine === "webkit" && "WebKit's DecompressionStream refuses this large file";
-  test("a batch of three shows its progress, then one summary", { skip: webkitInflaterRefuses }, async () => {
+  test("a batch of three shows its progress, then one summary", async () => {
     const { session } = web;
     await openPage(session, web.address, { fileSystemAccess: false });
     const folder = mkdtempSync(path.join(os.tmpdir(), "vtproj-web-batch-"));

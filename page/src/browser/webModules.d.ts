@@ -2,7 +2,11 @@
 // by emscripten (build/web-engine) and the catalogue read at build time.
 
 declare module 'web-engine/vtproj_engine.mjs' {
-  const createEngine: (options: { locateFile?: (path: string) => string; wasmBinary?: ArrayBuffer }) => Promise<unknown>;
+  const createEngine: (options: {
+    locateFile?: (path: string) => string;
+    wasmBinary?: ArrayBuffer;
+    onAbort?: (what: unknown) => void;
+  }) => Promise<unknown>;
   export default createEngine;
 }
 

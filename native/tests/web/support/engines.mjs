@@ -23,6 +23,10 @@ const KEYS = { Escape: "\uE00C" };
 
 export const engineNames = ["chromium", "firefox", "webkit"];
 
+// The least height of a page in MiniBrowser's window (WebKitGTK) before it
+// is given a fresh window.
+const MINIMUM_PAGE_HEIGHT = 500;
+
 // Polls `expression` through `execute` until it is truthy; returns its value.
 async function poll(execute, expression, { tries = 200, interval = 50 } = {}) {
   for (let i = 0; i < tries; i++) {
@@ -108,16 +112,37 @@ async function startChromium({ downloads, width, height }) {
 }
 
 async function startWebKit({ downloads }) {
-  // MiniBrowser saves downloads into its home folder: one of the test's own.
-  const driver = await Driver.start({ command: "WebKitWebDriver", env: { HOME: downloads } });
-  const session = await driver.newSessionWith({
-    browserName: "MiniBrowser",
-    "webkitgtk:browserOptions": {
-      binary: "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
-      args: ["--automation"],
+  const open = async () => {
+    // MiniBrowser saves downloads into its home folder: one of the test's own.
+    const driver = await Driver.start({ command: "WebKitWebDriver", env: { HOME: downloads } });
+    const session = await driver.newSessionWith({
+      browserName: "MiniBrowser",
+      "webkitgtk:browserOptions": {
+        binary: "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
+        args: ["--automation"],
+      },
+    });
+    return webDriverSession(driver, session);
+  };
+  let current = await open();
+  // Every call goes to the browser of the moment.
+  const forward = Object.fromEntries(
+    Object.keys(current).map((name) => [name, (...args) => current[name](...args)]),
+  );
+  return {
+    ...forward,
+    async navigate(url) {
+      // MiniBrowser lists each download in a bar of its own, taken from the
+      // page's height, and its window cannot be made taller: once the page
+      // is left too little room, the next page opens in a fresh browser.
+      const height = await current.execute("return window.innerHeight;").catch(() => null);
+      if (height !== null && height < MINIMUM_PAGE_HEIGHT) {
+        await current.end();
+        current = await open();
+      }
+      await current.navigate(url);
     },
-  });
-  return webDriverSession(driver, session);
+  };
 }
 
 async function startFirefox({ downloads, width, height }) {

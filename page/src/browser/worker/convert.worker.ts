@@ -18,7 +18,14 @@ import { Engine, Unreadable, type EngineModule } from './engine';
 
 function loadEngine(): Promise<Engine> {
   const loading = (async () => {
-    const module = (await createEngine({ locateFile: () => wasmUrl })) as EngineModule;
+    // An engine that aborts while it loads (bytes that are not WebAssembly,
+    // say) does not reject its promise in every browser: its abort does.
+    const module = (await new Promise<unknown>((resolve, reject) => {
+      createEngine({ locateFile: () => wasmUrl, onAbort: (what: unknown) => reject(new Error(String(what))) }).then(
+        resolve,
+        reject,
+      );
+    })) as EngineModule;
     const engine = new Engine(module);
     engine.loadCatalogue(catalogueToml);
     return engine;
