@@ -106,7 +106,9 @@ export function notifications(session) {
 }
 
 // Waits until at least `count` notifications are on screen; returns them.
-export async function waitForNotifications(session, count, { tries = 600 } = {}) {
+// The bound is generous: a loaded machine converts a large file slowly, and a
+// test that gave up early would leave its batch running into the next one.
+export async function waitForNotifications(session, count, { tries = 2400 } = {}) {
   for (let i = 0; i < tries; i++) {
     const shown = await notifications(session);
     if (shown.length >= count) return shown;
