@@ -62,7 +62,7 @@ class Run {
     if (!line_.recursive) return fail(path, kFolderWithoutRecursion);
     return walk_folder(
         path, [this](const std::string& file) { return convert(file); },
-        [this](const std::string& folder, const std::string& error) { return fail(folder, error); });
+        [this](const std::string& entry, const std::string& error) { return fail(entry, error); });
   }
 
   bool take_list(const std::string& list) {
