@@ -50,15 +50,19 @@ for (const { form, argument } of commandLineForms) {
 // Addresses that do not name a file on this machine reach the page as
 // written and are refused there; none of them converts the local file that
 // its path alone would name.
+// `refusal`: the text of the page's refusal (a name that does not end in
+// .vtproj is refused before it reaches the engine, which finds no such file
+// for the others); none for the one that converts.
 const addresses = [
-  { form: "with the host localhost", address: (file) => `file://localhost${pathToFileURL(file).pathname}`, local: true },
-  { form: "with another host", address: (file) => `file://otherhost${pathToFileURL(file).pathname}`, local: false },
-  { form: "with a fragment", address: (file) => `${pathToFileURL(file).href}#x.vtproj`, local: false },
-  { form: "with an empty fragment", address: (file) => `${pathToFileURL(file).href}#`, local: false },
-  { form: "with a query", address: (file) => `${pathToFileURL(file).href}?x=1`, local: false },
+  { form: "with the host localhost", address: (file) => `file://localhost${pathToFileURL(file).pathname}` },
+  { form: "with another host", address: (file) => `file://otherhost${pathToFileURL(file).pathname}`, refusal: errors.file_not_exists },
+  { form: "with a fragment", address: (file) => `${pathToFileURL(file).href}#x.vtproj`, refusal: errors.file_not_exists },
+  { form: "with an empty fragment", address: (file) => `${pathToFileURL(file).href}#`, refusal: ui.toast_only_vtproj_files },
+  { form: "with a query", address: (file) => `${pathToFileURL(file).href}?x=1`, refusal: ui.toast_only_vtproj_files },
 ];
 
-for (const { form, address, local } of addresses) {
+for (const { form, address, refusal } of addresses) {
+  const local = refusal === undefined;
   test(`a file:// address ${form} is ${local ? "converted" : "not taken for a local file"}`, async () => {
     const dir = scratchDir();
     const input = writeProject(dir, "cut.vtproj");
@@ -72,7 +76,7 @@ for (const { form, address, local } of addresses) {
           assert.equal(toast.variant, "positive", toast.text);
           assert.ok(existsSync(output), `${output} was not written`);
         } else {
-          assert.deepEqual(toast, { variant: "negative", text: errors.file_not_exists, action: null });
+          assert.deepEqual(toast, { variant: "negative", text: refusal, action: null });
           assert.ok(!existsSync(output), `${output} was written`);
         }
       },

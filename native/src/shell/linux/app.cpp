@@ -159,6 +159,12 @@ Window* LinuxApp::window(std::string_view label) {
 
 void LinuxApp::exit(int status) {
   exit_status_ = status;
+  stop_taking_work();
+  // The windows go while the loop still runs, so that quitting shows at
+  // once even when running conversions take a moment to wind down after it.
+  for (auto& window : windows_) {
+    if (window->gtk_window()) gtk_window_destroy(window->gtk_window());
+  }
   g_application_quit(G_APPLICATION(gtk_app_));
 }
 
@@ -191,14 +197,20 @@ void LinuxApp::spawn(Task task) {
   g_thread_pool_push(pool_, new Task(std::move(task)), nullptr);
 }
 
+// From now on spawn() drops its tasks and running ones see stopping().
+void LinuxApp::stop_taking_work() {
+  const std::lock_guard lock(pool_mutex_);
+  stopping_.store(true);
+}
+
 // The process must not exit under running tasks: a conversion's temporary
 // copy is removed only when its task ends. Tasks not started yet are dropped;
 // running ones see stopping() and end at their next safe point.
 void LinuxApp::drain_pool() {
+  stop_taking_work();
   GThreadPool* pool = nullptr;
   {
     const std::lock_guard lock(pool_mutex_);
-    stopping_.store(true);
     pool = std::exchange(pool_, nullptr);
   }
   if (!pool) return;

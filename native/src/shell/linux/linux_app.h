@@ -100,6 +100,7 @@ class LinuxApp final : public App {
   void activate();
   void present_windows();
   void fail_start_up(const std::string& report);
+  void stop_taking_work();
   void drain_pool();
 
   Builder builder_;
