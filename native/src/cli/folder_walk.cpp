@@ -104,7 +104,7 @@ class Walk {
     if (S_ISLNK(info.st_mode) && ::fstatat(parent, name.c_str(), &info, 0) != 0) {
       return lookup_failed(path);
     }
-    return !S_ISREG(info.st_mode) || on_file_(path);
+    return !S_ISREG(info.st_mode) || on_file_(path, parent, name);
   }
 
   bool subfolder(int parent, const std::string& name, const std::string& path) {

@@ -6,8 +6,11 @@
 
 namespace vtproj::cli {
 
-// Called with each project file found; returns false to stop the walk.
-using FoundFile = std::function<bool(const std::string& path)>;
+// Called with each project file found: its path, and its folder open as
+// `folder_fd` (valid during the call) with its `name` there, for opening it
+// without resolving the path again. Returns false to stop the walk.
+using FoundFile =
+    std::function<bool(const std::string& path, int folder_fd, const std::string& name)>;
 // Called with an entry that cannot be read or looked up (a folder that cannot
 // be listed, a name in a folder that cannot be entered, a folder replaced by
 // something else during the walk) and the system's description; returns

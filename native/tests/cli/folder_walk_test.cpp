@@ -41,7 +41,7 @@ class FolderWalkTest : public testing::ConversionTest {
     const std::string root = path("root");
     walk_folder(
         root,
-        [&](const std::string& file) {
+        [&](const std::string& file, int, const std::string&) {
           walked.files.push_back(file.substr(dir_.string().size() + 1));
           return true;
         },
