@@ -1,5 +1,6 @@
 #include "lib/commands.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -62,6 +63,8 @@ void run_command(const shell::App& app, Command command, std::string_view argume
       if (!path) return;
       vtproj::ConvertOptions options;
       options.background = true;  // the window keeps repainting during a big conversion
+      // A stray named pipe must not stall the rest of a batch.
+      options.pipe_writer_wait = std::chrono::seconds(10);
       options.on_input_read = [&app](std::uint64_t) {
         if (app.stopping()) throw Quitting{};
       };

@@ -13,6 +13,7 @@
 #include "vtproj/copy_file_target.h"
 #include "vtproj/decompressed_stream.h"
 #include "vtproj/os_error.h"
+#include "vtproj/pipe_writer_wait.h"
 #include "vtproj/project_path.h"
 #include "vtproj/result_texts.h"
 #include "vtproj/spill_file.h"
@@ -100,6 +101,14 @@ ProcessResult convert_file(const std::string& path, const Messages& messages,
   if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   struct stat opened {};
   const bool known = ::fstat(fd, &opened) == 0;
+  // Until its writer opens it, a named pipe reads as empty, which is not
+  // the end of a text.
+  if (known && S_ISFIFO(opened.st_mode)) {
+    if (options.waiting_for_pipe_writer) options.waiting_for_pipe_writer();
+    if (wait_for_pipe_writer(fd, options.pipe_writer_wait) == PipeWriterWait::TimedOut) {
+      return texts.failed_open_file(describe_pipe_without_writer(*options.pipe_writer_wait));
+    }
+  }
   const bool rereadable = known && S_ISREG(opened.st_mode);
   // The copy is no more readable than its input; private when unknown.
   const mode_t permissions = known ? (opened.st_mode & 0666) : 0600;
@@ -140,6 +149,14 @@ ProcessResult convert_file(const std::string& path, const Messages& messages,
 }
 
 }  // namespace
+
+std::string describe_pipe_without_writer(std::chrono::milliseconds wait) {
+  const auto count = wait.count();
+  const std::string span = count % 1000 == 0
+                               ? std::to_string(count / 1000) + (count == 1000 ? " second" : " seconds")
+                               : std::to_string(count) + " ms";
+  return "no program opened the named pipe for writing within " + span;
+}
 
 ProcessResult process_vtproj_file(const std::string& file_path, const Messages& messages,
                                   const ConvertOptions& options) {

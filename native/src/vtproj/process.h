@@ -1,8 +1,10 @@
 // Converting one project file from format version 44 to 43.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "vtproj/messages.h"
@@ -28,7 +30,17 @@ struct ConvertOptions {
   // Called when the text came too late to be held back, right before the
   // input is read a second time; lets tests act in that window.
   std::function<void()> between_passes;
+  // How long a named pipe may go without a writer before the file fails;
+  // empty waits as long as it takes, as other Unix tools reading a pipe do.
+  std::optional<std::chrono::milliseconds> pipe_writer_wait;
+  // Called when the input is a named pipe, right before waiting for its
+  // writer; lets tests connect the writer only once the reader is there.
+  std::function<void()> waiting_for_pipe_writer;
 };
+
+// The description of a named pipe that no program opened for writing within
+// `wait`.
+std::string describe_pipe_without_writer(std::chrono::milliseconds wait);
 
 // Converts `file_path`, writing "<stem>_fixed.vtproj" beside it. Never throws
 // for a file's problems: every refusal or failed step is an Error result with

@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <thread>
 
 #include "cli/cli_fixture.h"
+#include "support/pipe_writer.h"
 #include "vtproj/project_path.h"
 
 namespace vtproj {
@@ -312,6 +315,24 @@ TEST_F(CommandLineTest, UnwritableStandardOutputEndsWithStatus1) {
       EXPECT_EQ(result.err, expected) << arguments[0];
     }
   }
+}
+
+// A producer started after the converter, as in `producer > p.vtproj &`
+// racing `vtproj-downgrade p.vtproj`: the converter waits for it as any
+// reader of a pipe does, however late it comes.
+TEST_F(CommandLineTest, PipeWhoseProducerStartsLaterIsWaitedFor) {
+  ASSERT_EQ(::mkfifo(path("p.vtproj").c_str(), 0600), 0);
+  const std::string member = testing::gzip_member("<Project Version=\"44\"></Project>");
+  std::optional<testing::PipeWriter> producer;
+  std::thread start_producer([&] {
+    producer.emplace(path("p.vtproj"), testing::PipeWriter::Open::WhenReaderArrives);
+    producer->write({member});
+  });
+  const CliRun result = run({"p.vtproj"});
+  start_producer.join();
+  EXPECT_EQ(producer->finish(), "");
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.out, "p.vtproj: " + fixed_message("p_fixed.vtproj") + "\n");
 }
 
 }  // namespace

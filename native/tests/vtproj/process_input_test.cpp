@@ -1,21 +1,33 @@
 // Inputs read in several members, read twice, or that cannot be read twice.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "vtproj/conversion.h"
 #include "support/address_sanitizer.h"
+#include "support/cli_runner.h"
+#include "support/pipe_writer.h"
 #include "vtproj/conversion_fixture.h"
 #include "vtproj/xml_version.h"
 
 namespace vtproj {
 namespace {
 
+using testing::CliCall;
+using testing::CliRun;
 using testing::ConversionTest;
+using testing::PipeWriter;
+using testing::run_cli;
 using testing::gunzip;
 using testing::gzip_member;
 using testing::kAddressSanitizer;
@@ -97,46 +109,109 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ConversionTest, PipeWithLateVersionGivesTheCompleteCopy) {
   ASSERT_EQ(::mkfifo(path("p.vtproj").c_str(), 0600), 0);
   const std::string text = late_project();
-  std::thread writer([&] {
-    std::ofstream(path("p.vtproj"), std::ios::binary) << gzip_member(text);
-  });
+  const std::string member = gzip_member(text);
+  PipeWriter writer(path("p.vtproj"));
+  writer.write({member});
   const ProcessResult result = convert("p.vtproj");
-  writer.join();
+  EXPECT_EQ(writer.finish(), "");
   ASSERT_EQ(result.status, ProcessStatus::Fixed) << result.message;
   EXPECT_EQ(gunzip(read("p_fixed.vtproj")), replace_version_in_xml(text));
   EXPECT_EQ(entries(), (std::set<std::string>{"p.vtproj", "p_fixed.vtproj"}));
 }
 
+// Whether the thread `tid` of this process is blocked in poll(), as the
+// kernel reports it.
+bool blocked_in_poll(pid_t tid) {
+  std::ifstream syscall("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long number = -1;
+  syscall >> number;
+  return number == SYS_poll || number == SYS_ppoll;
+}
+
+// A pipe's writer may come after its reader has started: the reader waits
+// for it instead of taking the empty pipe for the end of the text. The
+// writer opens its end only once the conversion is seen waiting.
+TEST_F(ConversionTest, PipeWhoseWriterComesLateGivesTheCompleteCopy) {
+  ASSERT_EQ(::mkfifo(path("p.vtproj").c_str(), 0600), 0);
+  const std::string text = late_project();
+  const std::string member = gzip_member(text);
+  std::optional<PipeWriter> writer;
+  std::atomic<bool> converted = false;
+  std::thread late;
+  ConvertOptions options;
+  options.pipe_writer_wait = std::chrono::seconds(30);
+  options.waiting_for_pipe_writer = [&, reader = ::gettid()] {
+    late = std::thread([&, reader] {
+      while (!converted && !blocked_in_poll(reader)) std::this_thread::yield();
+      writer.emplace(path("p.vtproj"));
+      writer->write({member});
+    });
+  };
+  const ProcessResult result = convert("p.vtproj", options);
+  converted = true;
+  ASSERT_TRUE(late.joinable());
+  late.join();
+  EXPECT_EQ(writer->finish(), "");
+  ASSERT_EQ(result.status, ProcessStatus::Fixed) << result.message;
+  EXPECT_EQ(gunzip(read("p_fixed.vtproj")), replace_version_in_xml(text));
+}
+
+// The window's bounded wait: a pipe nobody opens fails the file with the
+// reason, while a writer that is there but has not written yet is waited for.
+TEST_F(ConversionTest, PipeWaitEndsOnlyWhenNoWriterCame) {
+  ASSERT_EQ(::mkfifo(path("nobody.vtproj").c_str(), 0600), 0);
+  ConvertOptions options;
+  options.pipe_writer_wait = std::chrono::milliseconds(300);
+  const ProcessResult nobody = convert("nobody.vtproj", options);
+  EXPECT_EQ(nobody.status, ProcessStatus::Error);
+  EXPECT_EQ(nobody.message, errors().failed_open_file + ": " +
+                                "no program opened the named pipe for writing within 300 ms");
+
+  // A writer is connected from the start and writes only well after the
+  // wait would have ended.
+  ASSERT_EQ(::mkfifo(path("quiet.vtproj").c_str(), 0600), 0);
+  const std::string member = gzip_member("<Project Version=\"44\"></Project>");
+  PipeWriter writer(path("quiet.vtproj"));
+  options.pipe_writer_wait = std::chrono::milliseconds(50);
+  std::thread late;
+  options.waiting_for_pipe_writer = [&] {
+    late = std::thread([&] {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      writer.write({member});
+    });
+  };
+  const ProcessResult quiet = convert("quiet.vtproj", options);
+  if (late.joinable()) late.join();
+  EXPECT_EQ(writer.finish(), "");
+  EXPECT_EQ(quiet.status, ProcessStatus::Fixed) << quiet.message;
+  EXPECT_EQ(entries(), (std::set<std::string>{"nobody.vtproj", "quiet.vtproj", "quiet_fixed.vtproj"}));
+}
+
 // Memory stays flat for a pipe whose version comes after far more text than
 // the process may hold: the command line runs under an address-space limit.
 TEST_F(ConversionTest, PipeWithLateVersionConvertsUnderAMemoryLimit) {
-  // Under the limit a sanitized program cannot start, and the pipe's writer
-  // would wait for a reader for ever.
+  // Under the limit a sanitized program cannot start.
   if (kAddressSanitizer) GTEST_SKIP() << "address-space limits do not apply under AddressSanitizer";
   constexpr std::size_t kChunk = 1 << 20;
   constexpr int kChunks = 384;  // text well past the limit below
+  const std::string head = gzip_member("<!--");
   const std::string filler = gzip_member(std::string(kChunk, '-'));
   const std::string tail = "--><Project Version=\"44\"></Project>";
+  const std::string tail_member = gzip_member(tail);
   ASSERT_EQ(::mkfifo(path("p.vtproj").c_str(), 0600), 0);
-  std::thread writer([&] {
-    std::ofstream out(path("p.vtproj"), std::ios::binary);
-    out << gzip_member("<!--");
-    for (int i = 0; i < kChunks; ++i) out << filler;
-    out << gzip_member(tail);
-  });
-  const std::string command = "prlimit --as=" + std::to_string(256 << 20) + " -- " +
-                              VTPROJ_CLI_PATH + " --json --threads 1 " + path("p.vtproj");
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-    out.append(buffer, got);
-  }
-  const int status = ::pclose(pipe);
-  writer.join();
-  EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("\"status\":\"fixed\""), std::string::npos) << out;
+  std::vector<std::string_view> pieces{head};
+  pieces.insert(pieces.end(), kChunks, filler);
+  pieces.push_back(tail_member);
+  PipeWriter writer(path("p.vtproj"));
+  writer.write(pieces);
+  CliCall call;
+  call.program = "/usr/bin/prlimit";
+  call.arguments = {"--as=" + std::to_string(256 << 20), "--", VTPROJ_CLI_PATH, "--json",
+                    "--threads", "1", path("p.vtproj")};
+  const CliRun run = run_cli(call);
+  EXPECT_EQ(writer.finish(), "");
+  EXPECT_EQ(run.exit_status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("\"status\":\"fixed\""), std::string::npos) << run.out;
   const std::string copy = gunzip(read("p_fixed.vtproj"));
   EXPECT_EQ(copy.size(), 4 + kChunk * kChunks + tail.size());
   EXPECT_TRUE(copy.ends_with("--><Project Version=\"43\"></Project>"));

@@ -84,8 +84,6 @@ TEST_F(ProcessOutcomes, FollowTheOrderOfTheChecks) {
       {"directory", [](auto& t) { std::filesystem::create_directory(t.path("d.vtproj")); },
        "d.vtproj", S::Error,
        [](auto& t) { return t.failed_decompress("Is a directory (os error 21)"); }, {}},
-      {"fifo_without_writer", [](auto& t) { ASSERT_EQ(::mkfifo(t.path("f.vtproj").c_str(), 0644), 0); },
-       "f.vtproj", S::Error, [](auto& t) { return t.failed_decompress("unexpected end of file"); }, {}},
       {"fault_beats_version",
        [](auto& t) {
          std::string bytes = gzip_member("<Project Version=\"45\"></Project>");

@@ -1,0 +1,80 @@
+#include "support/pipe_writer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace vtproj::testing {
+
+namespace {
+
+// Opens `path` for writing once a reader holds it: until then a
+// non-blocking open for writing fails with ENXIO.
+int open_when_reader_arrives(const std::string& path, std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 || errno != ENXIO || std::chrono::steady_clock::now() > deadline) return fd;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+}  // namespace
+
+PipeWriter::PipeWriter(const std::string& path, Open open, std::chrono::milliseconds patience)
+    : fd_(open == Open::Now ? ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)
+                            : open_when_reader_arrives(path, patience)),
+      patience_(patience) {
+  if (fd_ < 0) failure_ = "cannot open " + path + ": " + std::strerror(errno);
+}
+
+PipeWriter::~PipeWriter() { finish(); }
+
+void PipeWriter::write(std::vector<std::string_view> pieces) {
+  thread_ = std::thread([this, pieces = std::move(pieces)] { write_all(pieces); });
+}
+
+std::string PipeWriter::finish() {
+  if (thread_.joinable()) thread_.join();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  return failure_;
+}
+
+void PipeWriter::write_all(std::vector<std::string_view> pieces) {
+  // A reader that leaves early is a failure to report, not a reason to die.
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+  for (std::string_view piece : pieces) {
+    while (fd_ >= 0 && !piece.empty()) {
+      const ssize_t wrote = ::write(fd_, piece.data(), piece.size());
+      if (wrote > 0) {
+        piece.remove_prefix(static_cast<std::size_t>(wrote));
+        continue;
+      }
+      if (wrote < 0 && errno != EAGAIN && errno != EINTR) {
+        failure_ = std::string("writing to the pipe failed: ") + std::strerror(errno);
+        break;
+      }
+      pollfd entry{fd_, POLLOUT, 0};
+      if (::poll(&entry, 1, static_cast<int>(patience_.count())) == 0) {
+        failure_ = "the reader took nothing from the pipe for " +
+                   std::to_string(patience_.count()) + " ms";
+        break;
+      }
+    }
+    if (!failure_.empty()) break;
+  }
+  // Closing is the end of the text for the reader.
+  ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace vtproj::testing
