@@ -15,6 +15,7 @@ packages=(
   xvfb xauth xdotool webkit2gtk-driver dbus python3-dbus python3-gi openbox x11-utils imagemagick
   # the Debian package and its checks
   dpkg-dev file lintian desktop-file-utils appstream shared-mime-info libglib2.0-bin
+  devscripts binutils
   # benchmark
   pigz libdeflate-tools hyperfine time
   # browser edition: WebAssembly compiler (its optimizer needs node-acorn),

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from build/release and checks it as a user would
-# meet it: lintian finds no errors; unpacked into a scratch root, the command
+# meet it: lintian finds no errors; hardening-check finds the hardening on and
+# the debug symbols show our hardening flags; unpacked into a scratch root, the command
 # line converts a project and the window program opens and converts the
 # project it is given; the installed desktop entry and metadata validate; and
 # the file type maps a .vtproj to the program as its default handler.
@@ -49,6 +50,31 @@ done
 for completion in bash-completion/completions/vtproj-downgrade zsh/vendor-completions/_vtproj-downgrade \
   fish/vendor_completions.d/vtproj-downgrade.fish; do
   [[ -f $root/usr/share/$completion ]] || fail "$completion missing"
+done
+
+step "hardening-check"
+# What the binaries show: everything but the two lines below must read "yes".
+# Stack clash probes appear only in functions with large frames, and the
+# control-flow property needs every object linked in to carry it, which
+# Debian 12's own start files do not: for those two, the compile units of
+# our own code must show the flags in their recorded options instead.
+dbgsym_root=$scratch/dbgsym
+dpkg-deb -x "$(ls "$out"/vantreel-project-downgrade-tool-dbgsym_"${version}"_"${arch}".*deb)" "$dbgsym_root"
+for program in vtproj-downgrade vantreel-project-downgrade-tool; do
+  report=$(hardening-check "$root/usr/bin/$program") || true
+  echo "$report"
+  for check in "Position Independent Executable" "Stack protected" "Fortify Source functions" \
+    "Read-only relocations" "Immediate binding"; do
+    grep -q "^ $check: yes" <<<"$report" || fail "$program: $check is not on"
+  done
+  build_id=$(readelf -n "$root/usr/bin/$program" | sed -n 's/^ *Build ID: //p')
+  debug_file=$dbgsym_root/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
+  [[ -f $debug_file ]] || fail "$program: no debug symbols for build ID $build_id"
+  producers=$(readelf --debug-dump=info "$debug_file" 2>/dev/null | grep -a "DW_AT_producer" | grep -a "GNU C++") ||
+    fail "$program: no compile units of ours in its debug symbols"
+  for flag in -fstack-clash-protection -fcf-protection; do
+    if grep -av -- "$flag" <<<"$producers"; then fail "$program: compiled without $flag"; fi
+  done
 done
 
 step "the command line converts a project"

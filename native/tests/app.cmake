@@ -6,7 +6,7 @@ file(GLOB VTPROJ_APP_TEST_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/lib/*_test.cpp)
 add_executable(vtproj_app_tests ${VTPROJ_APP_TEST_SOURCES})
 target_include_directories(vtproj_app_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(vtproj_app_tests PRIVATE vtproj_app_lib vtproj_shell_common GTest::gtest_main)
+target_link_libraries(vtproj_app_tests PRIVATE vtproj_app_lib vtproj_shell_common ZLIB::ZLIB GTest::gtest_main)
 target_compile_definitions(vtproj_app_tests PRIVATE VTPROJ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 gtest_discover_tests(vtproj_app_tests DISCOVERY_TIMEOUT 60)
 

@@ -17,6 +17,7 @@
 #include "cli/report.h"
 #include "vtproj/os_error.h"
 #include "vtproj/process.h"
+#include "vtproj/project_path.h"
 
 namespace vtproj::cli {
 
@@ -61,8 +62,11 @@ class Run {
     if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return convert(path);
     if (!line_.recursive) return fail(path, kFolderWithoutRecursion);
     return walk_folder(
-        path, [this](const std::string& file) { return convert(file); },
-        [this](const std::string& folder, const std::string& error) { return fail(folder, error); });
+        path,
+        [this](const std::string& file, int folder_fd, const std::string& name) {
+          return convert_in_folder(file, folder_fd, name);
+        },
+        [this](const std::string& entry, const std::string& error) { return fail(entry, error); });
   }
 
   bool take_list(const std::string& list) {
@@ -82,19 +86,44 @@ class Run {
     return true;
   }
 
-  bool convert(const std::string& path) {
-    ProcessResult result;
-    {
-      std::unique_ptr<ProgressLine> progress;
-      ConvertOptions options = options_;
-      if (show_progress_) {
-        progress = std::make_unique<ProgressLine>(
-            err_, STDERR_FILENO, display_name(path), regular_file_size(path));
-        options.on_input_read = [line = progress.get()](std::uint64_t bytes) { line->update(bytes); };
-      }
-      result = process_vtproj_file(path, messages_, options);
-    }  // the progress line is gone before the outcome is printed
+  // A file found by the walk is converted through its folder's descriptor,
+  // so that a folder on its path swapped for a link meanwhile cannot lead the
+  // input or the copy out of the walked tree; the outcome then names it by
+  // the path the walk gave.
+  bool convert_in_folder(const std::string& path, int folder_fd, const std::string& name) {
+    if (!folder_descriptors_usable()) return convert(path);
+    const std::string folder = "/proc/self/fd/" + std::to_string(folder_fd) + "/";
+    ProcessResult result = convert_quietly(path, folder + name);
+    const std::string shown = to_text_lossy(path.substr(0, path.size() - name.size()));
+    replace_all(result.message, folder, shown);
+    if (result.output_path) replace_all(*result.output_path, folder, shown);
     return report_.add(path, result);
+  }
+
+  bool convert(const std::string& path) { return report_.add(path, convert_quietly(path, path)); }
+
+  // Converts the file at `engine_path`, shown as `path` on the progress line.
+  ProcessResult convert_quietly(const std::string& path, const std::string& engine_path) {
+    std::unique_ptr<ProgressLine> progress;
+    ConvertOptions options = options_;
+    if (show_progress_) {
+      progress = std::make_unique<ProgressLine>(err_, STDERR_FILENO, display_name(path),
+                                                regular_file_size(engine_path));
+      options.on_input_read = [line = progress.get()](std::uint64_t bytes) { line->update(bytes); };
+    }
+    return process_vtproj_file(engine_path, messages_, options);
+  }  // the progress line is gone before the outcome is printed
+
+  // Whether a folder's descriptor can be reached as a path (Linux's /proc).
+  static bool folder_descriptors_usable() {
+    static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
+    return usable;
+  }
+
+  static void replace_all(std::string& text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+      text.replace(at, from.size(), to);
+    }
   }
 
   bool fail(const std::string& path, std::string text) {

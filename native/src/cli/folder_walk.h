@@ -6,20 +6,32 @@
 
 namespace vtproj::cli {
 
-// Called with each project file found; returns false to stop the walk.
-using FoundFile = std::function<bool(const std::string& path)>;
-// Called with a folder that cannot be read and the system's description;
-// returns false to stop the walk.
-using UnreadableFolder = std::function<bool(const std::string& path, const std::string& error)>;
+// Called with each project file found: its path, and its folder open as
+// `folder_fd` (valid during the call) with its `name` there, for opening it
+// without resolving the path again. Returns false to stop the walk.
+using FoundFile =
+    std::function<bool(const std::string& path, int folder_fd, const std::string& name)>;
+// Called with an entry that cannot be read or looked up (a folder that cannot
+// be listed, a name in a folder that cannot be entered, a folder replaced by
+// something else during the walk) and the system's description; returns
+// false to stop the walk.
+using FailedEntry = std::function<bool(const std::string& path, const std::string& error)>;
+// Called with a subfolder's path after its folder was listed and right
+// before the walk enters it; lets tests act in that window.
+using BeforeDescending = std::function<void(const std::string& path)>;
 
 // Walks `folder` depth first, each folder's entries in byte order of their
 // names, subfolders visited where they sort. Reports regular files (or links
 // to them) whose extension is "vtproj" and whose name does not end in
 // "_fixed.vtproj" (the copies this program writes). Links to folders are not
-// followed, so the walk cannot loop. Each folder's names are read before any
-// file in it is reported, so copies written meanwhile are never visited.
-// Returns false when a callback stopped it.
+// followed, so the walk cannot loop: every subfolder is opened through its
+// parent's descriptor without following a link, so a folder swapped for a
+// link while the walk runs is a failure of that entry, never a way out of the
+// tree. A name that vanished since its folder was listed is skipped; every
+// other failure to look an entry up is reported. Each folder's names are read
+// before any file in it is reported, so copies written meanwhile are never
+// visited. Returns false when a callback stopped it.
 bool walk_folder(const std::string& folder, const FoundFile& on_file,
-                 const UnreadableFolder& on_unreadable);
+                 const FailedEntry& on_failure, const BeforeDescending& before_descending = {});
 
 }  // namespace vtproj::cli

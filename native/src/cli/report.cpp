@@ -10,15 +10,31 @@
 
 namespace vtproj::cli {
 
+namespace {
+
+// The name's bytes as a JSON array of numbers.
+nlohmann::json name_bytes(std::string_view name) {
+  return std::vector<std::uint8_t>(name.begin(), name.end());
+}
+
+}  // namespace
+
 std::string json_record(std::string_view path, const ProcessResult& result) {
   nlohmann::ordered_json head;
   head["path"] = to_text_lossy(path);
-  if (!is_valid_utf8(path)) head["path_bytes"] = std::vector<std::uint8_t>(path.begin(), path.end());
+  if (!is_valid_utf8(path)) head["path_bytes"] = name_bytes(path);
   std::string line = head.dump();
   line.pop_back();  // the closing brace: the result's keys follow
   const std::string record = to_json(result);
   line += ',';
   line.append(record, 1);  // without its opening brace
+  // The record's "output_path" is text; the copy's exact name comes from the
+  // input's, as the conversion made it.
+  const auto output = result.status == ProcessStatus::Fixed ? output_location_for(path) : std::nullopt;
+  if (output && !is_valid_utf8(output->path)) {
+    line.pop_back();
+    line += ",\"output_path_bytes\":" + name_bytes(output->path).dump() + "}";
+  }
   return line;
 }
 

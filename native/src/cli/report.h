@@ -11,9 +11,11 @@
 namespace vtproj::cli {
 
 // One JSON Lines record: {"path":...,["path_bytes":[...],]} followed by the
-// result record's own keys exactly as to_json writes them. "path_bytes" (the
-// name's bytes) is there only when the name is not UTF-8; "path" then holds
-// it with U+FFFD in place of each invalid sequence.
+// result record's own keys exactly as to_json writes them, then
+// ["output_path_bytes":[...]]. "path_bytes" (the name's bytes) is there only
+// when the name is not UTF-8; "path" then holds it with U+FFFD in place of
+// each invalid sequence. "output_path_bytes" does the same for the copy's
+// path, whose folder keeps the input's bytes.
 std::string json_record(std::string_view path, const ProcessResult& result);
 
 // "N files: X converted, Y already openable, Z failed".

@@ -1,6 +1,8 @@
 #include "lib/commands.h"
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -14,6 +16,8 @@ namespace app {
 namespace {
 
 enum class Command { GetUiMessages, ProcessVtprojFile };
+
+constexpr char kHiddenTemporaryOutputVariable[] = "VTPROJ_TEST_HIDDEN_TEMPORARY_OUTPUT";
 
 std::optional<Command> find_command(std::string_view name) {
   if (name == "get_ui_messages") return Command::GetUiMessages;
@@ -43,8 +47,13 @@ std::optional<std::string> file_path_argument(std::string_view arguments_json, s
   return found->get<std::string>();
 }
 
+// Thrown from the conversion's progress report once the application is
+// quitting: the engine unwinds between two pieces of text, removing its
+// temporary copy on the way.
+struct Quitting {};
+
 // Runs one command to its end, on a worker thread, and answers the call.
-void run_command(Command command, std::string_view arguments_json,
+void run_command(const shell::App& app, Command command, std::string_view arguments_json,
                  const vtproj::Messages& messages, shell::Reply& reply) {
   switch (command) {
     case Command::GetUiMessages:
@@ -56,8 +65,18 @@ void run_command(Command command, std::string_view arguments_json,
       options.background = true;  // the window keeps repainting during a big conversion
       // A stray named pipe must not stall the rest of a batch.
       options.pipe_writer_wait = std::chrono::seconds(10);
-      const vtproj::ProcessResult result = vtproj::process_vtproj_file(*path, messages, options);
-      return reply.resolve(vtproj::to_json(result));
+      options.on_input_read = [&app](std::uint64_t) {
+        if (app.stopping()) throw Quitting{};
+      };
+      // Tests make the copy take the path of file systems without unnamed
+      // files; never set otherwise.
+      options.hidden_temporary_output = std::getenv(kHiddenTemporaryOutputVariable) != nullptr;
+      try {
+        const vtproj::ProcessResult result = vtproj::process_vtproj_file(*path, messages, options);
+        return reply.resolve(vtproj::to_json(result));
+      } catch (const Quitting&) {
+        return reply.reject("the application is quitting");
+      }
     }
   }
 }
@@ -75,8 +94,9 @@ bool dispatch_command(shell::App& app, shell::Invocation& call) {
     return true;
   }
   std::shared_ptr<shell::Reply> reply = std::move(call.reply);
-  app.spawn([command = *command, arguments = std::move(call.arguments_json), reply, messages] {
-    run_command(command, arguments, *messages, *reply);
+  // The application outlives every task: the shell waits for them to end.
+  app.spawn([&app, command = *command, arguments = std::move(call.arguments_json), reply, messages] {
+    run_command(app, command, arguments, *messages, *reply);
   });
   return true;
 }

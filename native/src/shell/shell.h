@@ -79,7 +79,12 @@ class App {
   virtual void on_menu_event(MenuHandler handler) = 0;
 
   // Runs `task` on the shell's pool of worker threads. Safe from any thread.
+  // Once the event loop has ended, new tasks are dropped unrun, and the
+  // process waits for the running ones before it exits.
   virtual void spawn(Task task) = 0;
+  // True once the event loop has ended: a long task stops at its next safe
+  // point, so the process can exit. Safe from any thread.
+  virtual bool stopping() const = 0;
 
   // One value per type, stored once; shared read-only afterwards.
   template <typename T>

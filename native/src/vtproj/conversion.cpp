@@ -1,12 +1,10 @@
 #include "vtproj/conversion.h"
 
-#include <cerrno>
 #include <limits>
 #include <tuple>
 
 #include "vtproj/crc32.h"
 
-#include "vtproj/os_error.h"
 
 namespace vtproj {
 
@@ -130,7 +128,7 @@ Conversion::Outcome Conversion::checked_outcome(std::string_view read_error,
       break;
   }
   // Every path that leaves no copy open has returned its outcome before.
-  return result(texts_.failed_decompress(describe_os_error(EIO)));
+  return result(texts_.internal_fault("conversion finished without a copy or an outcome"));
 }
 
 std::optional<ProcessResult> Conversion::start_second_pass() {

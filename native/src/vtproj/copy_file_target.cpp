@@ -54,7 +54,7 @@ std::variant<TextSink*, ProcessResult> CopyFileTarget::open() {
 void CopyFileTarget::discard() { output_.reset(); }
 
 ProcessResult CopyFileTarget::publish() {
-  if (!output_) return texts_.failed_decompress(describe_os_error(EIO));
+  if (!output_) return texts_.internal_fault("copy published before it was opened");
   Output& output = *output_;
   output.writer->finish();
   if (const auto& failure = output.writer->failure()) {

@@ -53,6 +53,7 @@ constexpr Field<ErrorMessages> kErrorFields[] = {
     {"failed_create_output", &ErrorMessages::failed_create_output},
     {"failed_write_compressed", &ErrorMessages::failed_write_compressed},
     {"failed_finalize_compression", &ErrorMessages::failed_finalize_compression},
+    {"internal_fault", &ErrorMessages::internal_fault},
 };
 
 constexpr Field<SuccessMessages> kSuccessFields[] = {

@@ -30,6 +30,7 @@ struct ErrorMessages {
   std::string failed_create_output;
   std::string failed_write_compressed;
   std::string failed_finalize_compression;
+  std::string internal_fault;
 };
 
 struct SuccessMessages {

@@ -145,7 +145,7 @@ ProcessResult convert_file(const std::string& path, const Messages& messages,
     case Conversion::Outcome::Kind::ReadAgain:
       break;
   }
-  return texts.failed_decompress(describe_os_error(EIO));
+  return texts.internal_fault("second reading asked for a third");
 }
 
 }  // namespace

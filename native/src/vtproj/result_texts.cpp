@@ -1,5 +1,7 @@
 #include "vtproj/result_texts.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 
 namespace vtproj {
@@ -50,6 +52,14 @@ ProcessResult ResultTexts::failed_finalize_compression(std::string_view descript
 
 ProcessResult ResultTexts::fixed(const std::string& output_path) const {
   return ProcessResult::fixed(join({success_.fixed, ": ", output_path}), output_path);
+}
+
+ProcessResult ResultTexts::internal_fault([[maybe_unused]] std::string_view where) const {
+#ifndef NDEBUG
+  std::fprintf(stderr, "internal fault: %.*s\n", static_cast<int>(where.size()), where.data());
+  std::abort();
+#endif
+  return ProcessResult::error(errors_.internal_fault);
 }
 
 }  // namespace vtproj

@@ -26,6 +26,10 @@ class ResultTexts {
   ProcessResult failed_write_compressed(std::string_view description) const;
   ProcessResult failed_finalize_compression(std::string_view description) const;
   ProcessResult fixed(const std::string& output_path) const;
+  // A state that the conversion's own logic rules out: stops a debug build
+  // at once, naming `where`; a release build reports the tool's own fault
+  // instead of blaming the file or the system.
+  ProcessResult internal_fault(std::string_view where) const;
 
  private:
   const ErrorMessages& errors_;

@@ -101,6 +101,65 @@ TEST_F(FolderTest, UnreadableSubfolderIsAFailureAndTheWalkGoesOn) {
   EXPECT_EQ(paths[5], "tree/filelink.vtproj");
 }
 
+// A folder that can be listed but not entered, or not even listed, is
+// reported entry by entry: nothing in it is skipped in silence.
+TEST_F(FolderTest, FolderThatCannotBeEnteredFailsEachEntryThatMatters) {
+  namespace fs = std::filesystem;
+  struct Case {
+    fs::perms mode;
+    bool owned_by_the_user;
+    std::vector<std::string> failed;  // in order; every one "Permission denied"
+  };
+  using P = fs::perms;
+  const std::vector<Case> cases = {
+      // Listed, not entered: the project file and the subfolder fail, the
+      // text file is not a project and needs no lookup.
+      {P::owner_read | P::owner_write | P::group_read | P::others_read, false,
+       {"box/shut/inner", "box/shut/x.vtproj"}},
+      {P::owner_read | P::owner_write | P::group_read | P::others_read, true,
+       {"box/shut/inner", "box/shut/x.vtproj"}},
+      // Entered, not listed: the folder itself fails.
+      {P::owner_write | P::owner_exec | P::group_exec | P::others_exec, false, {"box/shut"}},
+      {P::owner_write | P::owner_exec | P::group_exec | P::others_exec, true,
+       {"box/shut"}},
+      {P::none, true, {"box/shut"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "mode " << std::oct << static_cast<int>(c.mode)
+                                      << (c.owned_by_the_user ? ", own folder" : ", other's folder"));
+    fs::remove_all(path("box"));
+    fs::create_directories(path("box/shut/inner"));
+    write_old("box/a.vtproj");
+    write_new("box/shut/x.vtproj");
+    write("box/shut/notes.txt", "notes");
+    write_new("box/shut/inner/y.vtproj");
+    if (c.owned_by_the_user) {
+      // The test's unprivileged user, as run_cli's as_nobody uses.
+      ASSERT_EQ(::chown(path("box/shut").c_str(), 65534, 65534), 0);
+    }
+    fs::permissions(path("box/shut"), c.mode);
+    testing::CliCall call;
+    call.cwd = dir_;
+    call.arguments = {"--json", "-r", "box"};
+    call.as_nobody = true;  // root would enter the folder anyway
+    const CliRun result = testing::run_cli(call);
+    fs::permissions(path("box/shut"), P::owner_all);
+    EXPECT_EQ(result.exit_status, 1) << result.err;
+    std::vector<std::string> failed;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) {
+      const auto record = nlohmann::json::parse(line);
+      if (record["status"] != "error") continue;
+      failed.push_back(record["path"].get<std::string>());
+      EXPECT_EQ(record["message"], "Permission denied (os error 13)");
+    }
+    EXPECT_EQ(failed, c.failed);
+    EXPECT_EQ(result.err, std::to_string(c.failed.size() + 1) + " files: 0 converted, " +
+                              "1 already openable, " + std::to_string(c.failed.size()) +
+                              " failed\n");
+  }
+}
+
 TEST_F(CommandLineTest, FilesFromListsOfEverySeparatorAndSource) {
   write_old("a.vtproj");
   write_old("b c.vtproj");

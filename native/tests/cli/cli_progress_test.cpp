@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
+#include <filesystem>
 
 #include "cli/cli_fixture.h"
 #include "cli/progress_line.h"
@@ -72,24 +72,29 @@ bool read_terminal(int master, std::string& text, const std::string& until) {
 
 class ProgressTest : public CommandLineTest {
  protected:
-  // Runs the program on the project held in the named pipe "big.vtproj",
-  // standard error on a pseudo-terminal. The pipe gives nothing until
-  // `wait_for` appears on the terminal (or, when empty, until a pause well
-  // past the quiet period), so the file takes as long as the test needs.
-  TerminalRun run_on_terminal(std::vector<std::string> arguments, const std::string& wait_for) {
-    const std::string project = testing::gzip_member("<Project Version=\"44\">" + std::string(300'000, 'x') +
-                                            "</Project>");
-    EXPECT_EQ(::mkfifo(path("big.vtproj").c_str(), 0600), 0);
+  // A program running on the project held in a named pipe, standard error
+  // on a pseudo-terminal. The pipe gives nothing until finish() writes the
+  // project, so the file takes as long as the test needs.
+  struct Started {
+    pid_t pid = -1;
+    int master = -1;   // the terminal
+    int pipe_fd = -1;  // the pipe's writing end
+    int out = -1;      // standard output
+    TerminalRun run;
+  };
+
+  Started start(std::vector<std::string> arguments, const std::string& pipe_name) {
+    Started started;
+    EXPECT_EQ(::mkfifo(path(pipe_name).c_str(), 0600), 0);
     // Held open for writing, so the program's reads wait instead of ending.
-    const int pipe_fd = ::open(path("big.vtproj").c_str(), O_RDWR | O_CLOEXEC);
+    started.pipe_fd = ::open(path(pipe_name).c_str(), O_RDWR | O_CLOEXEC);
     int out[2];
     EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
     winsize size{};
     size.ws_col = 100;
     size.ws_row = 24;
-    int master = -1;
-    const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
-    if (pid == 0) {
+    started.pid = ::forkpty(&started.master, nullptr, nullptr, &size);
+    if (started.pid == 0) {
       if (::chdir(dir_.c_str()) != 0) ::_exit(127);
       ::dup2(out[1], 1);
       arguments.insert(arguments.begin(), VTPROJ_CLI_PATH);
@@ -100,34 +105,37 @@ class ProgressTest : public CommandLineTest {
       ::_exit(127);
     }
     ::close(out[1]);
-    TerminalRun run;
-    if (wait_for.empty()) {
-      std::this_thread::sleep_for(ProgressLineWait());
-    } else {
-      EXPECT_TRUE(read_terminal(master, run.terminal, wait_for)) << run.terminal;
-    }
-    EXPECT_EQ(::write(pipe_fd, project.data(), project.size()),
+    started.out = out[0];
+    return started;
+  }
+
+  // Gives the program its project and collects what it printed until it ended.
+  static TerminalRun finish(Started& started) {
+    const std::string project = testing::gzip_member("<Project Version=\"44\">" +
+                                                     std::string(300'000, 'x') + "</Project>");
+    EXPECT_EQ(::write(started.pipe_fd, project.data(), project.size()),
               static_cast<ssize_t>(project.size()));
-    ::close(pipe_fd);
-    EXPECT_TRUE(read_terminal(master, run.terminal, ""));
-    ::close(master);
+    ::close(started.pipe_fd);
+    TerminalRun& run = started.run;
+    EXPECT_TRUE(read_terminal(started.master, run.terminal, ""));
+    ::close(started.master);
     char buffer[4096];
-    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) run.out.append(buffer, got);
-    ::close(out[0]);
+    for (ssize_t got; (got = ::read(started.out, buffer, sizeof buffer)) > 0;) run.out.append(buffer, got);
+    ::close(started.out);
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    ::waitpid(started.pid, &status, 0);
     run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
   }
 
-  // Long enough for a progress line to have appeared if one were coming.
-  static std::chrono::milliseconds ProgressLineWait() {
-    return vtproj::cli::ProgressLine::kQuietPeriod + 4 * vtproj::cli::ProgressLine::kRedrawInterval;
-  }
+  static std::string progress_line_of(const std::string& name) { return "0 B read: " + name + "\x1b[K"; }
 };
 
 TEST_F(ProgressTest, SlowFileShowsALineOnTheTerminalAndClearsIt) {
-  const TerminalRun run = run_on_terminal({"big.vtproj"}, "0 B read: big.vtproj\x1b[K");
+  Started started = start({"big.vtproj"}, "big.vtproj");
+  EXPECT_TRUE(read_terminal(started.master, started.run.terminal, progress_line_of("big.vtproj")))
+      << started.run.terminal;
+  const TerminalRun run = finish(started);
   EXPECT_EQ(run.exit_status, 0) << run.terminal;
   EXPECT_EQ(run.terminal.substr(0, 1), "\r");
   // The last thing on the terminal clears the line; nothing else was said.
@@ -136,14 +144,24 @@ TEST_F(ProgressTest, SlowFileShowsALineOnTheTerminalAndClearsIt) {
   EXPECT_EQ(run.out, "big.vtproj: " + fixed_message("big_fixed.vtproj") + "\n");
 }
 
+// The silent run starts first and a run with the line second, both held on
+// their pipes: once the second one's line is on its terminal, the first has
+// waited longer than that, so its line would be there too.
 TEST_F(ProgressTest, NoLineWhenQuietOrJson) {
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--quiet", "big.vtproj"}, {"--json", "big.vtproj"}}) {
-    const TerminalRun run = run_on_terminal(arguments, "");
-    EXPECT_EQ(run.exit_status, 0) << arguments[0];
-    EXPECT_EQ(run.terminal, "") << arguments[0];
-    std::filesystem::remove(path("big.vtproj"));
-    std::filesystem::remove(path("big_fixed.vtproj"));
+       {std::vector<std::string>{"--quiet", "silent.vtproj"}, {"--json", "silent.vtproj"}}) {
+    SCOPED_TRACE(arguments[0]);
+    Started silent = start(arguments, "silent.vtproj");
+    Started shown = start({"shown.vtproj"}, "shown.vtproj");
+    EXPECT_TRUE(read_terminal(shown.master, shown.run.terminal, progress_line_of("shown.vtproj")))
+        << shown.run.terminal;
+    EXPECT_EQ(finish(shown).exit_status, 0);
+    const TerminalRun run = finish(silent);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.terminal, "");
+    for (const char* name : {"silent.vtproj", "silent_fixed.vtproj", "shown.vtproj", "shown_fixed.vtproj"}) {
+      std::filesystem::remove(path(name));
+    }
   }
 }
 

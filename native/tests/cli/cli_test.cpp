@@ -9,6 +9,7 @@
 
 #include "cli/cli_fixture.h"
 #include "support/pipe_writer.h"
+#include "vtproj/project_path.h"
 
 namespace vtproj {
 namespace {
@@ -123,6 +124,61 @@ TEST_F(CommandLineTest, JsonLinesNameTheirPathBeforeThePagesRecord) {
       to_json(ProcessResult::already_fixed(m.success.already_fixed)).substr(1) + "\n";
   EXPECT_EQ(result.out, expected);
   EXPECT_EQ(result.err, "4 files: 1 converted, 2 already openable, 1 failed\n");
+}
+
+// A script tells the copies apart by their bytes: every name in a record
+// that is not UTF-8 also comes as its bytes.
+TEST_F(CommandLineTest, JsonRecordsGiveTheBytesOfEveryNameThatIsNotUtf8) {
+  using Bytes = std::vector<int>;
+  auto bytes = [](std::string_view text) {
+    Bytes values;
+    for (const unsigned char byte : text) values.push_back(byte);
+    return values;
+  };
+  struct Case {
+    std::string folder;
+    std::string file;
+    std::string output;  // the copy's path as written
+    bool path_bytes;
+    bool output_path_bytes;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "cut.vtproj", "plain/cut_fixed.vtproj", false, false},
+      // The copy of a name that is not UTF-8 takes the fallback stem.
+      {"plain", "caf\xe9.vtproj", "plain/project_fixed.vtproj", true, false},
+      {"d\xe9j\xe0", "cut.vtproj", "d\xe9j\xe0/cut_fixed.vtproj", true, true},
+      {"d\xe8j\xe0", "caf\xe9.vtproj", "d\xe8j\xe0/project_fixed.vtproj", true, true},
+      {"bidi", "a\xe2\x80\xae" "b.vtproj", "bidi/a\xe2\x80\xae" "b_fixed.vtproj", false, false},
+  };
+  for (const auto& c : cases) {
+    const std::string input = c.folder + "/" + c.file;
+    SCOPED_TRACE(input);
+    std::filesystem::create_directories(path(c.folder));
+    write_new(input);
+    const CliRun result = run({"--json", input});
+    ASSERT_EQ(result.exit_status, 0) << result.out << result.err;
+    const auto record = nlohmann::json::parse(result.out);
+    EXPECT_EQ(record.contains("path_bytes"), c.path_bytes);
+    if (c.path_bytes) {
+      EXPECT_EQ(record["path_bytes"].get<Bytes>(), bytes(input));
+    }
+    EXPECT_EQ(record["output_path"], to_text_lossy(c.output));
+    EXPECT_EQ(record.contains("output_path_bytes"), c.output_path_bytes);
+    if (c.output_path_bytes) {
+      EXPECT_EQ(record["output_path_bytes"].get<Bytes>(), bytes(c.output));
+    }
+    EXPECT_TRUE(std::filesystem::exists(path(c.output)));
+  }
+}
+
+// Readable lines show a bidirectional control as an escape, never raw.
+TEST_F(CommandLineTest, ReadableLinesEscapeBidirectionalControls) {
+  const std::string name = "cut\xe2\x80\xaejorp.vtproj";
+  write_new(name);
+  const CliRun result = run({name});
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.out, "\"cut\\u202ejorp.vtproj\": " + messages().success.fixed +
+                            ": cut\\u202ejorp_fixed.vtproj\n");
 }
 
 TEST_F(CommandLineTest, ReadableLinesSuccessesOnStdoutFailuresOnStderr) {

@@ -7,7 +7,6 @@
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
 import { after, before, describe, test } from "node:test";
-import { setTimeout as sleep } from "node:timers/promises";
 
 import { openSharedPage, title } from "./support/app.mjs";
 
@@ -41,14 +40,18 @@ describe("page confinement", () => {
 
   test("no child frame gets the bridge, and none can take the page's session", async () => {
     for (const { kind, src } of frames) {
+      // Loaded, or refused by the content policy: either is announced.
       await session.execute(
-        `const frame = document.createElement("iframe");
+        `window.__frameState = undefined;
+         const frame = document.createElement("iframe");
          frame.id = "probe-frame";
+         frame.addEventListener("load", () => { window.__frameState = "loaded"; });
+         document.addEventListener("securitypolicyviolation", () => { window.__frameState = "refused"; }, { once: true });
          if (arguments[0]) frame.src = arguments[0];
          document.body.append(frame);`,
         src,
       );
-      await sleep(1000); // loaded, or refused by the content policy
+      await session.waitFor("window.__frameState");
       const frame = await session.request("POST", "/element", { using: "css selector", value: "#probe-frame" });
       await session.request("POST", "/frame", { id: { [elementKey]: frame[elementKey] } });
       let seen;
@@ -96,8 +99,13 @@ describe("page confinement", () => {
     await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
     const base = `http://127.0.0.1:${server.address().port}`;
     try {
+      // Each refusal is announced to the page as a policy violation: once all
+      // of them have been, nothing is still on its way to the server.
       const { value } = await session.run(
         `const base = args[0];
+         const refused = new Set();
+         document.addEventListener("securitypolicyviolation", (event) =>
+           refused.add(event.effectiveDirective + " " + new URL(event.blockedURI).pathname));
          const outcome = (promise) => promise.then(() => "reached", () => "blocked");
          const fetched = await outcome(fetch(base + "/fetch"));
          const xhr = await outcome(new Promise((resolve, reject) => {
@@ -115,14 +123,19 @@ describe("page confinement", () => {
          const frame = document.createElement("iframe");
          frame.src = base + "/frame";
          document.body.append(frame);
-         await new Promise((resolve) => setTimeout(resolve, 1000));
+         // A refused frame is reported with its origin only.
+         const all = ["connect-src /fetch", "connect-src /xhr", "frame-src /", "img-src /image", "style-src-elem /style"];
+         while (!all.every((entry) => refused.has(entry))) await new Promise((resolve) => setTimeout(resolve, 50));
          style.remove();
          frame.remove();
-         return { fetched, xhr };`,
+         return { fetched, xhr, refused: [...refused].sort() };`,
         base,
       );
-      assert.deepEqual(value, { fetched: "blocked", xhr: "blocked" });
-      await sleep(500);
+      assert.deepEqual(value, {
+        fetched: "blocked",
+        xhr: "blocked",
+        refused: ["connect-src /fetch", "connect-src /xhr", "frame-src /", "img-src /image", "style-src-elem /style"],
+      });
       assert.deepEqual(received, []);
     } finally {
       server.close();

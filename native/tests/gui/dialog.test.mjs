@@ -1,7 +1,9 @@
 // The open-file dialog: chosen paths, or null when cancelled.
 import assert from "node:assert/strict";
+import { execFile as execFileCallback } from "node:child_process";
 import { describe, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
+import { promisify } from "node:util";
 
 import { writeFileSync } from "node:fs";
 import path from "node:path";
@@ -9,7 +11,30 @@ import path from "node:path";
 import { chooseInFileDialog, clickAt, findWindow, geometry, scratchDir, withPage, writeProject, xdotool } from "./support/app.mjs";
 
 // Rows of GTK's file chooser list, relative to the dialog's top left corner.
-const rows = { first: { x: 220, y: 82 } };
+const rows = { first: { x: 220, y: 82 }, height: 20 };
+
+// The colour of one pixel of a window, as [red, green, blue].
+async function pixelAt(window, x, y) {
+  const { stdout } = await execFile("import", ["-window", window, "-crop", `1x1+${x}+${y}`, "-depth", "8", "txt:-"]);
+  return stdout.match(/\((\d+),(\d+),(\d+)/).slice(1, 4).map(Number);
+}
+
+// Whether the list's row (0 for the first) shows the selection's colour, a
+// blue, in the blank part of its name column.
+async function rowSelected(dialog, row) {
+  const [red, , blue] = await pixelAt(dialog, 350, rows.first.y + row * rows.height);
+  return blue > 180 && red < 120;
+}
+
+async function until(condition, what) {
+  for (let i = 0; i < 400; i++) {
+    if (await condition()) return;
+    await sleep(50);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+const execFile = promisify(execFileCallback);
 
 const openDialog = (multiple) => `
   window.__dialog = undefined;
@@ -32,26 +57,20 @@ describe("open-file dialog", () => {
       // whatever the letter case of their extension, and hides the text
       // file), click the first row, extend the selection to the second, open.
       writeFileSync(path.join(dir, "notes.txt"), "");
-      // On a loaded machine GTK may list the rows or take the extended
-      // selection later than the keys arrive; a try that opened only one file
-      // is repeated with longer pauses.
-      let chosen;
-      for (let attempt = 1; attempt <= 3; attempt++) {
-        await session.execute(openDialog(true));
-        dialog = await findWindow("Open Files");
-        await chooseInFileDialog(dialog, `${dir}/`);
-        await sleep(800 * attempt);
-        await clickAt(dialog, rows.first);
-        await xdotool("key", "shift+Down");
-        await sleep(200 * attempt);
-        // Return would open only the row under the cursor; the Open button
-        // takes the whole selection. It sits in the dialog's bottom right corner.
-        const { width, height } = await geometry(dialog);
-        await clickAt(dialog, { x: width - 40, y: height - 22 });
-        chosen = await session.waitFor("window.__dialog");
-        if (chosen.value?.length === 2) break;
-      }
-      assert.deepEqual(chosen, { value: [first, second] });
+      // GTK selects the first row once it has listed the folder, and shows
+      // each selected row highlighted: those are the signals to act on.
+      await session.execute(openDialog(true));
+      dialog = await findWindow("Open Files");
+      await chooseInFileDialog(dialog, `${dir}/`);
+      await until(() => rowSelected(dialog, 0), "the folder's rows");
+      await clickAt(dialog, rows.first);
+      await xdotool("key", "shift+Down");
+      await until(() => rowSelected(dialog, 1), "the extended selection");
+      // Return would open only the row under the cursor; the Open button
+      // takes the whole selection. It sits in the dialog's bottom right corner.
+      const { width, height } = await geometry(dialog);
+      await clickAt(dialog, { x: width - 40, y: height - 22 });
+      assert.deepEqual(await session.waitFor("window.__dialog"), { value: [first, second] });
 
       await session.execute(openDialog(false));
       dialog = await findWindow("Open File");

@@ -93,13 +93,49 @@ describe("the window for keyboard users", () => {
     await session.waitFor(`document.querySelectorAll("[data-testid='toast']").length === ${before + 1}`);
   }
 
+  // Exactly two notifications, from two conversions of this test's own, so
+  // that no test depends on what an earlier one left on the page.
+  async function showTwoNotifications() {
+    await session.execute("for (const b of document.querySelectorAll(\"[data-testid='toast-close']\")) b.click();");
+    await session.waitFor("!document.querySelector(\"[data-testid='toast']\")");
+    await convertFromKeyboard("first.vtproj");
+    await convertFromKeyboard("second.vtproj");
+  }
+
+  // Presses `key` and waits until the page's focus has moved.
+  async function pressForFocus(key) {
+    await session.execute("window.__focusBefore = document.activeElement;");
+    await xdotool("key", key);
+    await session.waitFor("document.activeElement !== window.__focusBefore");
+  }
+
+  // Presses Tab with nothing in the page focused and waits until one of the
+  // page's controls has the focus.
+  async function tabIntoPage() {
+    await session.execute("document.activeElement?.blur();");
+    await xdotool("key", "Tab");
+    await session.waitFor(`(() => {
+      const active = document.activeElement;
+      return document.hasFocus() && active instanceof HTMLButtonElement && document.getElementById("root").contains(active);
+    })()`);
+  }
+
+  // Counts the visible windows until `accept` takes the count.
+  async function visibleWindowsUntil(accept) {
+    for (let i = 0; i < 200; i++) {
+      const count = (await xdotool("search", "--onlyvisible", "--name", "")).split("\n").length;
+      if (accept(count)) return count;
+      await sleep(50);
+    }
+    assert.fail("the visible windows never reached the expected count");
+  }
+
   test("the page passes the automated check when idle", async () => {
     assert.deepEqual(await axeViolations(), []);
   });
 
   test("ten Tabs and ten Shift+Tabs keep focus on the page's controls, in order", async () => {
-    await convertFromKeyboard("first.vtproj");
-    await convertFromKeyboard("second.vtproj");
+    await showTwoNotifications();
     await xdotool("windowfocus", "--sync", window);
     const order = await session.execute(tabOrderScript);
     // Two notifications (action and close each) and the select button.
@@ -108,8 +144,7 @@ describe("the window for keyboard users", () => {
     for (const [key, step] of [["Tab", 1], ["shift+Tab", -1]]) {
       const names = [];
       for (let i = 0; i < 10; i++) {
-        await xdotool("key", key);
-        await sleep(150);
+        await pressForFocus(key);
         const now = await focus();
         assert.ok(now.control, `${key} #${i + 1} left the page's controls: ${JSON.stringify(now)}`);
         names.push(now.name);
@@ -123,24 +158,22 @@ describe("the window for keyboard users", () => {
   });
 
   test("the page passes the automated check with notifications", async () => {
+    await showTwoNotifications();
     assert.deepEqual(await axeViolations(), []);
   });
 
   test("Escape closes the focused notification and focus moves to the next one, then back", async () => {
+    await showTwoNotifications();
     await xdotool("windowfocus", "--sync", window);
-    // From nowhere Shift+Tab starts at the select button; from there Tab
-    // turns round to the oldest notification.
-    await session.execute("document.activeElement?.blur();");
-    await xdotool("key", "shift+Tab");
-    await sleep(150);
+    // From the select button, the last control, Tab turns round to the
+    // oldest notification.
+    await session.execute("document.querySelector(\"[data-testid='select-files']\").focus();");
     assert.equal((await focus()).name, (await session.execute(tabOrderScript)).at(-1));
-    await xdotool("key", "Tab");
-    await sleep(150);
+    await pressForFocus("Tab");
     const [oldest, newer] = await session.execute(
       "return Array.from(document.querySelectorAll(\"[data-testid='toast-close']\")).map((b) => b.getAttribute('aria-label'));",
     );
-    await xdotool("key", "Tab");
-    await sleep(150);
+    await pressForFocus("Tab");
     assert.equal((await focus()).name, oldest);
     await painted();
     await saveScreenshot(window, "keyboard-focus-notification");
@@ -156,31 +189,27 @@ describe("the window for keyboard users", () => {
   });
 
   test("F10 opens the menu bar as in other GTK applications, and focus comes back to the page", async () => {
-    const visibleWindows = async () => (await xdotool("search", "--onlyvisible", "--name", "")).split("\n").length;
     await xdotool("windowfocus", "--sync", window);
-    const before = await visibleWindows();
+    const before = await visibleWindowsUntil(() => true);
     await xdotool("key", "F10");
-    await sleep(500);
     // The application menu opens as a popup window of its own.
-    assert.ok((await visibleWindows()) > before, "F10 opened no menu");
+    await visibleWindowsUntil((count) => count > before);
     await saveScreenshot(window, "keyboard-f10-menu");
+    // The first Escape closes the menu, the second leaves the menu bar.
     await xdotool("key", "Escape");
-    await sleep(200);
+    await visibleWindowsUntil((count) => count === before);
     await xdotool("key", "Escape");
-    await sleep(300);
-    assert.equal(await visibleWindows(), before);
-    await xdotool("key", "Tab");
-    await sleep(200);
-    assert.equal((await focus()).control, true);
+    await tabIntoPage();
   });
 
   test("the page has keyboard focus again when the window is activated after another one", async () => {
     // Focus left in the menu bar, then another window of the desktop is used.
     await xdotool("windowfocus", "--sync", window);
+    const before = await visibleWindowsUntil(() => true);
     await xdotool("key", "F10");
-    await sleep(400);
+    await visibleWindowsUntil((count) => count > before);
     await xdotool("key", "Escape");
-    await sleep(300);
+    await visibleWindowsUntil((count) => count === before);
     const other = spawn(dragSourceBinary, [writeProject(scratchDir(), "other.vtproj")], { stdio: "ignore" });
     try {
       const otherWindow = await findWindow("drag-source");
@@ -190,9 +219,7 @@ describe("the window for keyboard users", () => {
       await session.waitFor("!document.hasFocus()");
       await xdotool("windowfocus", "--sync", window);
       await session.waitFor("document.hasFocus()");
-      await xdotool("key", "Tab");
-      await sleep(200);
-      assert.equal((await focus()).control, true);
+      await tabIntoPage();
     } finally {
       const running = other.exitCode === null && other.signalCode === null;
       const gone = running ? new Promise((resolve) => other.once("exit", resolve)) : Promise.resolve();

@@ -52,9 +52,9 @@ function installRecordingHandler() {
 
 const opened = (record) => readFileSync(record, "utf8").split("\n").filter(Boolean);
 
-// Long enough for a refused navigation or a handler started by mistake to
-// show itself.
-const settle = () => sleep(1500);
+// A new-window link to the web that the handler records: once it is in the
+// record, whatever the page asked for before it has been decided too.
+const sentinel = "https://example.invalid/sentinel";
 
 describe("navigation policy", () => {
   const handler = installRecordingHandler();
@@ -96,23 +96,34 @@ describe("navigation policy", () => {
     }
   }
 
+  // Waits for the record to reach the length of `expected`, then compares.
   async function waitForOpened(expected) {
-    for (let i = 0; i < 100 && opened(handler.record).length < expected.length; i++) await sleep(100);
+    for (let i = 0; i < 200 && opened(handler.record).length < expected.length; i++) await sleep(100);
     assert.deepEqual(opened(handler.record), expected);
   }
 
+  // Asks for the sentinel and waits until it is recorded after what the
+  // record held; then the record must hold nothing else.
+  async function afterSentinel(reason) {
+    const before = opened(handler.record);
+    await clickLink(sentinel, "_blank");
+    await waitForOpened([...before, sentinel]);
+    await assertPageStayed(reason);
+  }
+
   test("the page's own script cannot take the window off its origin", async () => {
+    writeFileSync(handler.record, "");
     for (const address of ["https://example.invalid/", "file:///etc/hostname"]) {
       // Left to a timer so that the script returns before the navigation starts.
       await session.execute("setTimeout(() => { location.href = arguments[0]; }, 0);", address);
-      await settle();
-      await assertPageStayed(address);
+      await afterSentinel(address);
     }
-    assert.deepEqual(opened(handler.record), [], "a scripted navigation reached the system's handler");
+    assert.deepEqual(opened(handler.record), [sentinel, sentinel], "a scripted navigation reached the system's handler");
   });
 
   test("web and mail links opened in a new window go to the system's handler", async () => {
     const cases = ["https://example.invalid/docs", "mailto:someone@example.invalid"];
+    writeFileSync(handler.record, "");
     for (const [index, address] of cases.entries()) {
       await clickLink(address, "_blank");
       await waitForOpened(cases.slice(0, index + 1));
@@ -125,12 +136,11 @@ describe("navigation policy", () => {
       { href: "https://example.invalid/docs", target: null },
       { href: "file:///etc/hostname", target: "_blank" },
     ];
-    writeFileSync(handler.record, "");
     for (const { href, target } of cases) {
+      writeFileSync(handler.record, "");
       await clickLink(href, target);
-      await settle();
-      await assertPageStayed(`${href} ${target ?? "(same window)"}`);
-      assert.deepEqual(opened(handler.record), [], `${href} ${target ?? "(same window)"} was opened`);
+      await afterSentinel(`${href} ${target ?? "(same window)"}`);
+      assert.deepEqual(opened(handler.record), [sentinel], `${href} ${target ?? "(same window)"} was opened`);
     }
   });
 });

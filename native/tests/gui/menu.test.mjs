@@ -1,11 +1,14 @@
 // The menu bar and its accelerators: events for the page, or the end of the
 // program with status 0.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { execFile as execFileCallback, spawn } from "node:child_process";
 import { describe, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
+import { promisify } from "node:util";
 
-import { chooseMenuItem, findWindow, launch, menu, pressKeys, title, withPage, xdotool } from "./support/app.mjs";
+import { chooseMenuItem, findWindow, launch, menu, menuReady, pressKeys, title, windowGone, withPage, xdotool } from "./support/app.mjs";
+
+const execFile = promisify(execFileCallback);
 
 const recordMenuEvents = `
   window.__menuEvents = [];
@@ -22,8 +25,11 @@ describe("menu events reach the page", () => {
       await session.waitFor("window.__menuEvents.length === 1");
       await chooseMenuItem(window, menu.file, menu.open);
       await session.waitFor("window.__menuEvents.length === 2");
-      await xdotool("key", "Escape"); // the page may answer menu-open with a file dialog
-      await sleep(300);
+      // The page answers menu-open with its file dialog: closed before the key.
+      const dialog = await findWindow("Open Files");
+      await xdotool("windowfocus", "--sync", dialog);
+      await xdotool("key", "Escape");
+      await windowGone("Open Files");
       await pressKeys(window, "ctrl+o");
       await session.waitFor("window.__menuEvents.length === 3");
       assert.deepEqual(await session.execute("return window.__menuEvents"), [
@@ -33,37 +39,49 @@ describe("menu events reach the page", () => {
       ]);
     }));
 
-  test("events chosen before anyone listens are not kept for a later listener; unlisten stops delivery", () =>
+  // Events arrive in order, so each absence is read once a later event has
+  // reached a listener that stays.
+  test("events chosen before a listener starts are not kept for it; unlisten stops delivery", () =>
     withPage(async (session) => {
       const window = await findWindow(title);
+      await session.run(`
+        window.__steady = [];
+        await appShell.listen("menu-about", (payload) => window.__steady.push(payload));`);
       await chooseMenuItem(window, menu.application, menu.about);
+      await session.waitFor("window.__steady.length === 1");
       await session.run(`
         window.__late = [];
         window.__stop = await appShell.listen("menu-about", (payload) => window.__late.push(payload));`);
-      await sleep(500);
-      assert.deepEqual(await session.execute("return window.__late"), []);
 
       await chooseMenuItem(window, menu.application, menu.about);
-      await session.waitFor("window.__late.length === 1");
+      await session.waitFor("window.__steady.length === 2");
+      assert.deepEqual(await session.execute("return window.__late"), [null]);
+
       await session.execute("window.__stop();");
       await chooseMenuItem(window, menu.application, menu.about);
-      await sleep(500);
-      assert.equal(await session.execute("return window.__late.length"), 1);
+      await session.waitFor("window.__steady.length === 3");
+      assert.deepEqual(await session.execute("return window.__late"), [null]);
     }));
 });
 
-// A click or key that arrives before a loaded machine has drawn the menu or
-// installed its accelerators does nothing; such a try is repeated (after
-// Escape closes a menu that opened late) rather than waited on for ever.
-async function actUntilEnded(app, act) {
-  for (let attempt = 0; attempt < 3; attempt++) {
-    await act();
-    const ended = await Promise.race([app.ended, sleep(5000).then(() => null)]);
-    if (ended) return ended;
-    await xdotool("key", "Escape");
-  }
+// Resolves with how the program ended; fails if it does not end, rather than
+// trying again: a key or click that did nothing is the fault a user would see.
+async function ended(app) {
+  const result = await Promise.race([app.ended, sleep(20000).then(() => null)]);
+  if (result) return result;
   app.child.kill();
   assert.fail("the program did not end");
+}
+
+// Resolves once a window manager has taken the window in: it then tells the
+// window the size of its frame.
+async function framedByWindowManager(window) {
+  for (let i = 0; i < 400; i++) {
+    const { stdout } = await execFile("xprop", ["-id", window, "_NET_FRAME_EXTENTS"]);
+    if (/= \d/.test(stdout)) return;
+    await sleep(50);
+  }
+  assert.fail("no window manager took the window in");
 }
 
 describe("ending the program", () => {
@@ -78,8 +96,9 @@ describe("ending the program", () => {
     test(`${name} ends the program with status 0`, async () => {
       const app = launch();
       const window = await findWindow(title);
-      await sleep(500); // the setup hook has installed the menu by the time the page shows
-      const { code } = await actUntilEnded(app, () => act(window));
+      await menuReady();
+      await act(window);
+      const { code } = await ended(app);
       assert.equal(code, 0);
     });
   }
@@ -87,12 +106,11 @@ describe("ending the program", () => {
   test("the window manager's close request ends the program with status 0", async () => {
     const manager = spawn("openbox", [], { stdio: "ignore" });
     try {
-      await sleep(500);
       const app = launch();
       const window = await findWindow(title);
-      await sleep(500);
+      await framedByWindowManager(window);
       await pressKeys(window, "alt+F4");
-      const { code } = await app.ended;
+      const { code } = await ended(app);
       assert.equal(code, 0);
     } finally {
       manager.kill();

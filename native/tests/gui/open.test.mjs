@@ -14,7 +14,7 @@ import { appBinary, findWindow, launch, pressKeys, scratchDir, title, withPage, 
 import { readCatalogue, waitForToast } from "./support/page.mjs";
 
 const execFile = promisify(execFileCallback);
-const { ui, success } = readCatalogue();
+const { ui, success, errors } = readCatalogue();
 
 async function waitForFile(file) {
   for (let i = 0; i < 600; i++) {
@@ -43,6 +43,44 @@ for (const { form, argument } of commandLineForms) {
         assert.ok(existsSync(output), `${output} was not written`);
       },
       { args: [argument(input)] },
+    );
+  });
+}
+
+// Addresses that do not name a file on this machine reach the page as
+// written and are refused there; none of them converts the local file that
+// its path alone would name.
+// `refusal`: the text of the page's refusal (a name that does not end in
+// .vtproj is refused before it reaches the engine, which finds no such file
+// for the others); none for the one that converts.
+const addresses = [
+  { form: "with the host localhost", address: (file) => `file://localhost${pathToFileURL(file).pathname}` },
+  { form: "with another host", address: (file) => `file://otherhost${pathToFileURL(file).pathname}`, refusal: errors.file_not_exists },
+  { form: "with a fragment", address: (file) => `${pathToFileURL(file).href}#x.vtproj`, refusal: errors.file_not_exists },
+  { form: "with an empty fragment", address: (file) => `${pathToFileURL(file).href}#`, refusal: ui.toast_only_vtproj_files },
+  { form: "with a query", address: (file) => `${pathToFileURL(file).href}?x=1`, refusal: ui.toast_only_vtproj_files },
+];
+
+for (const { form, address, refusal } of addresses) {
+  const local = refusal === undefined;
+  test(`a file:// address ${form} is ${local ? "converted" : "not taken for a local file"}`, async () => {
+    const dir = scratchDir();
+    const input = writeProject(dir, "cut.vtproj");
+    const output = path.join(dir, "cut_fixed.vtproj");
+    await withPage(
+      async (session) => {
+        // The conversion's outcome is the positive event; only then is the
+        // absence of a copy meaningful.
+        const toast = await waitForToast(session, (t) => t.variant !== "info");
+        if (local) {
+          assert.equal(toast.variant, "positive", toast.text);
+          assert.ok(existsSync(output), `${output} was not written`);
+        } else {
+          assert.deepEqual(toast, { variant: "negative", text: refusal, action: null });
+          assert.ok(!existsSync(output), `${output} was written`);
+        }
+      },
+      { args: [address(input)] },
     );
   });
 }

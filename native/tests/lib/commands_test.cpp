@@ -4,7 +4,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
 #include "lib/fake_app.h"
+#include "vtproj/gzip_test_data.h"
 #include "vtproj/messages.h"
 
 namespace {
@@ -58,6 +66,36 @@ TEST(Commands, KnownNamesRunAsTasksThatAnswerWhenTheyEnd) {
   EXPECT_EQ(missing.answer->ok, true);
   EXPECT_EQ(missing.answer->text,
             R"({"status":"error","message":")" + catalogue().errors.file_not_exists + "\"}");
+}
+
+// A conversion running when the application quits stops at its next piece
+// of text and removes its unpublished copy, on either kind of file system.
+TEST(Commands, ConversionRunningWhenTheApplicationQuitsStopsAndLeavesNothing) {
+  for (const bool hidden_copy : {false, true}) {
+    SCOPED_TRACE(hidden_copy ? "hidden temporary copy" : "unnamed temporary copy");
+    char pattern[] = "/tmp/vtproj-quit-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path dir = pattern;
+    std::ofstream(dir / "cut.vtproj", std::ios::binary)
+        << vtproj::testing::gzip_member("<Project Version=\"44\"></Project>");
+    if (hidden_copy) ::setenv("VTPROJ_TEST_HIDDEN_TEMPORARY_OUTPUT", "1", 1);
+    FakeApp app;
+    app.manage(catalogue());
+    app.stopping_flag = true;
+    const nlohmann::json arguments = {{"filePath", (dir / "cut.vtproj").string()}};
+    Call call = make_call("process_vtproj_file", arguments.dump());
+    ASSERT_TRUE(app::dispatch_command(app, call.invocation));
+    app.tasks.back()();
+    ::unsetenv("VTPROJ_TEST_HIDDEN_TEMPORARY_OUTPUT");
+    EXPECT_EQ(call.answer->ok, false);
+    EXPECT_EQ(call.answer->text, "the application is quitting");
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::set<std::string>{"cut.vtproj"});
+    std::filesystem::remove_all(dir);
+  }
 }
 
 // The conversion takes a string "filePath" from an argument object; anything

@@ -40,6 +40,7 @@ class FakeApp final : public shell::App {
   }
   void on_menu_event(shell::MenuHandler handler) override { menu_handler = std::move(handler); }
   void spawn(shell::Task task) override { tasks.push_back(std::move(task)); }
+  bool stopping() const override { return stopping_flag; }
 
   std::vector<FakeWindow> windows;
   std::vector<int> exit_statuses;
@@ -48,6 +49,7 @@ class FakeApp final : public shell::App {
   std::optional<shell::MenuBar> installed_menu;
   shell::MenuHandler menu_handler;
   std::vector<shell::Task> tasks;
+  bool stopping_flag = false;
 };
 
 // Records the answer given to a call.

@@ -10,8 +10,8 @@
 namespace shell {
 
 int Builder::run(Context context) {
-  // The application lives until the process ends: worker tasks may still
-  // read its managed state while the process exits.
+  // The application lives until the process ends: the window system's own
+  // threads may still call into it while the process exits.
   auto* app = new linux_backend::LinuxApp(*this, std::move(context));
   return app->run();
 }
@@ -30,7 +30,7 @@ LinuxApp::LinuxApp(const Builder& builder, Context context)
     : builder_(builder), context_(std::move(context)) {}
 
 LinuxApp::~LinuxApp() {
-  if (pool_) g_thread_pool_free(pool_, FALSE, FALSE);
+  drain_pool();
   g_clear_object(&web_context_);
   g_clear_object(&gtk_app_);
 }
@@ -56,11 +56,13 @@ int LinuxApp::run() {
   g_signal_connect(gtk_app_, "activate", G_CALLBACK(on_activate), this);
   g_signal_connect(gtk_app_, "open", G_CALLBACK(on_open), this);
 
+  std::vector<std::string> arguments = guard_non_local_addresses(builder_.arguments());
   std::vector<char*> argv;
-  for (const std::string& argument : builder_.arguments()) argv.push_back(const_cast<char*>(argument.c_str()));
+  for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   const int loop_status =
       g_application_run(G_APPLICATION(gtk_app_), static_cast<int>(argv.size()) - 1, argv.data());
+  drain_pool();
   if (fatal_report_) {
     std::cerr << *fatal_report_ << std::endl;
     return kFatalExitStatus;
@@ -157,6 +159,12 @@ Window* LinuxApp::window(std::string_view label) {
 
 void LinuxApp::exit(int status) {
   exit_status_ = status;
+  stop_taking_work();
+  // The windows go while the loop still runs, so that quitting shows at
+  // once even when running conversions take a moment to wind down after it.
+  for (auto& window : windows_) {
+    if (window->gtk_window()) gtk_window_destroy(window->gtk_window());
+  }
   g_application_quit(G_APPLICATION(gtk_app_));
 }
 
@@ -184,7 +192,31 @@ void LinuxApp::menu_item_chosen(const std::string& id) {
 }
 
 void LinuxApp::spawn(Task task) {
+  const std::lock_guard lock(pool_mutex_);
+  if (stopping_.load() || !pool_) return;  // quitting: the task is dropped unrun
   g_thread_pool_push(pool_, new Task(std::move(task)), nullptr);
+}
+
+// From now on spawn() drops its tasks and running ones see stopping().
+void LinuxApp::stop_taking_work() {
+  const std::lock_guard lock(pool_mutex_);
+  stopping_.store(true);
+}
+
+// The process must not exit under running tasks: a conversion's temporary
+// copy is removed only when its task ends. Tasks not started yet are dropped;
+// running ones see stopping() and end at their next safe point.
+void LinuxApp::drain_pool() {
+  stop_taking_work();
+  GThreadPool* pool = nullptr;
+  {
+    const std::lock_guard lock(pool_mutex_);
+    pool = std::exchange(pool_, nullptr);
+  }
+  if (!pool) return;
+  // Tasks still queued are not run; their closures are not freed either,
+  // which no longer matters.
+  g_thread_pool_free(pool, TRUE, TRUE);
 }
 
 std::string LinuxApp::page_origin() const {

@@ -4,7 +4,52 @@
 // converts them in its window.
 #include "shell/linux/linux_app.h"
 
+#include <string_view>
+
 namespace shell::linux_backend {
+
+namespace {
+
+// GLib turns any file: address into a local file, dropping a host, a query's
+// meaning or a fragment on the way, so such an address is carried past it
+// under this private scheme (the address escaped) and restored when opened.
+constexpr std::string_view kNotLocalPrefix = "x-not-local-address:";
+
+bool starts_with_file_scheme(std::string_view argument) {
+  return argument.size() >= 5 && g_ascii_strncasecmp(argument.data(), "file:", 5) == 0;
+}
+
+// Whether a file: address names a file on this machine: no host but an empty
+// one or "localhost", an absolute path, no query and no fragment.
+bool is_local_file_address(const std::string& address) {
+  GUri* uri = g_uri_parse(address.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return false;
+  const char* host = g_uri_get_host(uri);
+  const bool local = (host == nullptr || *host == '\0' || g_ascii_strcasecmp(host, "localhost") == 0) &&
+                     g_uri_get_path(uri)[0] == '/' && g_uri_get_query(uri) == nullptr &&
+                     g_uri_get_fragment(uri) == nullptr;
+  g_uri_unref(uri);
+  return local;
+}
+
+}  // namespace
+
+std::vector<std::string> guard_non_local_addresses(std::vector<std::string> arguments) {
+  bool options_ended = false;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    std::string& argument = arguments[i];
+    if (!options_ended && argument == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (!options_ended && !argument.empty() && argument[0] == '-') continue;
+    if (!starts_with_file_scheme(argument) || is_local_file_address(argument)) continue;
+    char* escaped = g_uri_escape_string(argument.c_str(), nullptr, FALSE);
+    argument = std::string(kNotLocalPrefix) + escaped;
+    g_free(escaped);
+  }
+  return arguments;
+}
 
 void add_command_line_options(GApplication* app, const Identity& identity) {
   static const GOptionEntry kEntries[] = {
@@ -31,10 +76,21 @@ std::vector<std::string> opened_paths(GFile** files, int count) {
   for (int i = 0; i < count; ++i) {
     // An address with no local path (another machine's share, say) goes to
     // the page as written, which then reports that it cannot be converted.
-    char* text = g_file_get_path(files[i]);
-    if (!text) text = g_file_get_uri(files[i]);
-    paths.emplace_back(text);
-    g_free(text);
+    if (char* path = g_file_get_path(files[i])) {
+      paths.emplace_back(path);
+      g_free(path);
+      continue;
+    }
+    char* uri = g_file_get_uri(files[i]);
+    const std::string_view address = uri;
+    if (address.substr(0, kNotLocalPrefix.size()) == kNotLocalPrefix) {
+      char* original = g_uri_unescape_string(uri + kNotLocalPrefix.size(), nullptr);
+      paths.emplace_back(original ? original : uri);
+      g_free(original);
+    } else {
+      paths.emplace_back(uri);
+    }
+    g_free(uri);
   }
   return paths;
 }

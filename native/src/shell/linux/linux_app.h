@@ -4,8 +4,10 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,6 +72,7 @@ class LinuxApp final : public App {
   std::optional<std::string> set_menu(const MenuBar& menu) override;
   void on_menu_event(MenuHandler handler) override { menu_handler_ = std::move(handler); }
   void spawn(Task task) override;
+  bool stopping() const override { return stopping_.load(); }
 
   int run();
 
@@ -97,6 +100,8 @@ class LinuxApp final : public App {
   void activate();
   void present_windows();
   void fail_start_up(const std::string& report);
+  void stop_taking_work();
+  void drain_pool();
 
   Builder builder_;
   Context context_;
@@ -104,6 +109,8 @@ class LinuxApp final : public App {
   GtkApplication* gtk_app_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;
   GThreadPool* pool_ = nullptr;
+  std::mutex pool_mutex_;  // orders spawn() against the end of the pool
+  std::atomic<bool> stopping_{false};
   std::vector<std::unique_ptr<LinuxWindow>> windows_;
   std::map<std::string, std::string> menu_actions_;  // action name -> item id
   MenuHandler menu_handler_;
@@ -145,6 +152,10 @@ void enable_automation(LinuxApp& app);
 // command_line.cpp: the program's options, and the files it was given as
 // paths (or as addresses where a file has no local path).
 void add_command_line_options(GApplication* app, const Identity& identity);
+// The program's arguments with each file: address that names no local file
+// (another host, a query, a fragment) disguised, so that GLib does not make it
+// a local file; opened_paths gives it back as written.
+std::vector<std::string> guard_non_local_addresses(std::vector<std::string> arguments);
 std::vector<std::string> opened_paths(GFile** files, int count);
 
 }  // namespace shell::linux_backend

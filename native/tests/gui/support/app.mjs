@@ -64,6 +64,38 @@ export async function chooseMenuItem(window, submenu, item) {
   await clickAt(window, item);
 }
 
+// Resolves once no visible window has this name.
+export async function windowGone(name) {
+  for (let i = 0; i < 400; i++) {
+    try {
+      await xdotool("search", "--onlyvisible", "--name", `^${name}$`);
+    } catch {
+      return; // xdotool fails when nothing matches
+    }
+    await sleep(50);
+  }
+  throw new Error(`the window named ${name} stayed`);
+}
+
+// Resolves once the running program (the one holding the application's name
+// on the test run's bus) has its menu's actions there: the setup hook has
+// installed the menu and its accelerators, so a click or a key now acts.
+export async function menuReady() {
+  const list = [
+    "call", "--session", "--dest", browserName, "--object-path", `/${browserName.replaceAll(".", "/")}`,
+    "--method", "org.gtk.Actions.List",
+  ];
+  for (let i = 0; i < 400; i++) {
+    try {
+      if (/'menu-item-/.test((await execFile("gdbus", list)).stdout)) return;
+    } catch {
+      // not on the bus yet
+    }
+    await sleep(50);
+  }
+  throw new Error("the menu's actions never appeared on the session bus");
+}
+
 // Keys go to the focused window; without a window manager the test gives
 // focus itself.
 export async function pressKeys(window, keys) {
