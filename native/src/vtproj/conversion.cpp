@@ -10,7 +10,7 @@ namespace vtproj {
 
 bool is_convertible(const VersionResult& version) {
   const auto* number = std::get_if<std::uint32_t>(&version);
-  return number && *number == kConvertedVersion;
+  return number && *number == kSourceVersion;
 }
 
 // What the checks learn from one reading of the text.
@@ -114,8 +114,8 @@ Conversion::Outcome Conversion::checked_outcome(std::string_view read_error,
     return result(ProcessResult::error(*text));
   }
   const std::uint32_t number = std::get<std::uint32_t>(version);
-  if (number > kConvertedVersion) return result(texts_.unsupported_version());
-  if (number < kConvertedVersion) return result(texts_.already_fixed());
+  if (number > kSourceVersion) return result(texts_.unsupported_version());
+  if (number < kSourceVersion) return result(texts_.already_fixed());
   if (first_->marker.found()) return result(ProcessResult::error(texts_.errors().contains_mask2));
   if (open_failure_) return result(*open_failure_);
   switch (copy_.state()) {

@@ -30,7 +30,8 @@
 
 namespace vtproj {
 
-inline constexpr std::uint32_t kConvertedVersion = 44;
+// The format version whose projects are converted (into copies of 43).
+inline constexpr std::uint32_t kSourceVersion = 44;
 inline constexpr std::string_view kNewerMaskMarker = "KQ.ORVT KQMask2";
 // The decompression failure when the second reading of the input does not
 // give the text of the first.
@@ -65,15 +66,13 @@ class Conversion {
   };
 
   // `input_can_be_read_again`: whether the driver can read the input again
-  // for a second pass. If not, `spill` (when given) takes the text once more
-  // of it came before the version than is held back, and the driver feeds
-  // the second pass from there; without a spill, everything before the
-  // version is held back in memory, however long.
+  // for a second pass. If it cannot, `spill` (when given) takes the text once
+  // more of it has come before the version than is held back, and the driver
+  // feeds the second pass from the spill; without a spill, everything before
+  // the version is held back in memory, however long.
   Conversion(const Messages& messages, CopyTarget& target, bool input_can_be_read_again,
              TextSink* spill = nullptr);
   ~Conversion();
-
-  const ResultTexts& texts() const { return texts_; }
 
   // The next piece of decompressed text; may take the piece's bytes.
   void feed(std::string& piece);

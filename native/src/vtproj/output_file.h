@@ -44,9 +44,6 @@ class PendingOutputFile {
   // Closes and removes the file, unless published.
   void discard();
 
-  // The stand-in's hidden name inside the folder; empty for an unnamed file.
-  const std::string& temporary_name() const { return temporary_name_; }
-
  private:
   int create_unnamed(mode_t permissions);
   int create_hidden(mode_t permissions);

@@ -15,7 +15,8 @@ const execFile = promisify(execFileCallback);
 export const appBinary = process.env.VTPROJ_APP;
 export const dragSourceBinary = process.env.VTPROJ_DRAG_SOURCE;
 export const fileManagerService = path.join(import.meta.dirname, "..", "file_manager_service.py");
-export const browserName = "com.vantreeltools.ProjectDowngradeTool";
+// The application ID: its bus name, and the browser name WebDriver asks for.
+export const appId = "com.vantreeltools.ProjectDowngradeTool";
 export const title = "Vantreel 25.6.0 Project Downgrade Tool";
 
 // Where the menu bar's entries sit, relative to the window's top left corner.
@@ -82,7 +83,7 @@ export async function windowGone(name) {
 // installed the menu and its accelerators, so a click or a key now acts.
 export async function menuReady() {
   const list = [
-    "call", "--session", "--dest", browserName, "--object-path", `/${browserName.replaceAll(".", "/")}`,
+    "call", "--session", "--dest", appId, "--object-path", `/${appId.replaceAll(".", "/")}`,
     "--method", "org.gtk.Actions.List",
   ];
   for (let i = 0; i < 400; i++) {
@@ -107,7 +108,7 @@ export async function pressKeys(window, keys) {
 // Whether a program holds the application's name on the test run's bus.
 const nameQuery = [
   "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-  "org.freedesktop.DBus.NameHasOwner", `string:${browserName}`,
+  "org.freedesktop.DBus.NameHasOwner", `string:${appId}`,
 ];
 async function nameOwned() {
   return /boolean true/.test((await execFile("dbus-send", nameQuery)).stdout);
@@ -142,7 +143,7 @@ export function launch({ binary = appBinary, args = [], env = {} } = {}) {
 export async function withPage(body, { env, args } = {}) {
   const driver = await Driver.start({ env });
   try {
-    const session = await driver.newSession(browserName, appBinary, args);
+    const session = await driver.newSession(appId, appBinary, args);
     try {
       await session.waitFor("window.appShell && document.readyState === 'complete'");
       return await body(session);

@@ -1,2 +1,0 @@
-// Marks the page as loaded once the module script has run.
-document.body.dataset.loaded = String(typeof window.appShell === "object");
