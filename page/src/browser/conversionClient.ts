@@ -27,7 +27,11 @@ export class ConversionFailure extends Error {
   }
 }
 
-export type WorkerAnswer = { id: number; reply: ConversionReply } | { id: number; failure: WorkerFailure };
+export type WorkerAnswer =
+  | { id: number; reply: ConversionReply }
+  | { id: number; failure: WorkerFailure }
+  /** The worker has started and listens. */
+  | { ready: true };
 
 /** The worker's interface as this client uses it (a Worker, or a stand-in in tests). */
 export interface WorkerPort {
@@ -36,6 +40,15 @@ export interface WorkerPort {
   addEventListener(type: 'error' | 'messageerror', listener: (event: Event) => void): void;
   terminate(): void;
 }
+
+/**
+ * How long a new worker may take to say it listens before another is
+ * started in its place, and how many are started before the converter
+ * counts as unable to run. (Firefox now and then never runs a new module
+ * worker's script; a second one starts.)
+ */
+export const WORKER_START_WAIT_MS = 10_000;
+const WORKER_STARTS = 3;
 
 /** The longest wait for a file's answer: a minute, and a second more per MiB (many times what a conversion takes). */
 export function answerDeadline(file: File | null): number {
@@ -51,6 +64,8 @@ interface Waiting {
 export class ConversionClient {
   private next = 1;
   private worker: WorkerPort | null = null;
+  /** Requests for a worker that has not yet said it listens. */
+  private held: ConversionRequest[] | null = null;
   private readonly waiting = new Map<number, Waiting>();
 
   constructor(
@@ -60,10 +75,34 @@ export class ConversionClient {
   ) {}
 
   private running(): WorkerPort {
-    if (this.worker) return this.worker;
+    return this.worker ?? this.start(1);
+  }
+
+  /** Starts a worker; requests are held until it says it listens. */
+  private start(attempt: number): WorkerPort {
     const worker = this.startWorker();
+    this.worker = worker;
+    this.held ??= [];
+    const startWait = setTimeout(() => {
+      if (this.worker !== worker || this.held === null) return;
+      if (attempt >= WORKER_STARTS) {
+        this.abandon(worker, `no conversion worker started in ${WORKER_STARTS} tries`);
+        return;
+      }
+      worker.terminate();
+      this.worker = null;
+      this.start(attempt + 1);
+    }, WORKER_START_WAIT_MS);
     worker.addEventListener('message', (event) => {
       const answer = event.data;
+      if ('ready' in answer) {
+        clearTimeout(startWait);
+        if (this.worker !== worker || this.held === null) return;
+        const held = this.held;
+        this.held = null;
+        for (const request of held) worker.postMessage(request);
+        return;
+      }
       const pending = this.waiting.get(answer.id);
       if (!pending) return;
       this.settle(answer.id);
@@ -71,12 +110,12 @@ export class ConversionClient {
       else pending.reject(new ConversionFailure(answer.failure));
     });
     const broken = (event: Event) => {
+      clearTimeout(startWait);
       const detail = (event as ErrorEvent).message;
       this.abandon(worker, `the conversion worker failed (${event.type}${detail ? `: ${detail}` : ''})`);
     };
     worker.addEventListener('error', broken);
     worker.addEventListener('messageerror', broken);
-    this.worker = worker;
     return worker;
   }
 
@@ -86,9 +125,10 @@ export class ConversionClient {
   }
 
   /** Ends the worker and rejects everything that waited on it. */
-  private abandon(worker: WorkerPort, reason: string): void {
-    if (this.worker !== worker) return;
+  private abandon(worker: WorkerPort | null, reason: string): void {
+    if (!worker || this.worker !== worker) return;
     this.worker = null;
+    this.held = null;
     worker.terminate();
     const pending = [...this.waiting.entries()];
     for (const [id, { reject }] of pending) {
@@ -102,9 +142,13 @@ export class ConversionClient {
     const worker = this.running();
     return new Promise((resolve, reject) => {
       const limit = this.deadline(file);
-      const timer = setTimeout(() => this.abandon(worker, `the conversion worker did not answer within ${limit} ms`), limit);
+      const timer = setTimeout(
+        () => this.abandon(this.worker, `the conversion worker did not answer within ${limit} ms`),
+        limit,
+      );
       this.waiting.set(id, { resolve, reject, timer });
-      worker.postMessage({ id, file, destination });
+      if (this.held) this.held.push({ id, file, destination });
+      else worker.postMessage({ id, file, destination });
     });
   }
 }

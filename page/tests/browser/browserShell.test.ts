@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { createBrowserShell, type BrowserShellParts } from '../../src/browser/browserShell';
 import {
   ConversionClient,
+  WORKER_START_WAIT_MS,
   type ConversionRequest,
   type WorkerAnswer,
   type WorkerPort,
@@ -18,7 +19,10 @@ import { webTestTexts } from '../support/webTexts';
  * answer of null leaves the request unanswered, and `fail()` reports the
  * worker broken as a browser does (an "error" event).
  */
-function fakeWorker(answer: (request: ConversionRequest) => WorkerAnswer | null) {
+function fakeWorker(
+  answer: (request: ConversionRequest) => WorkerAnswer | null,
+  { starts = (_index: number): boolean => true } = {},
+) {
   const requests: ConversionRequest[] = [];
   const started: { terminated: boolean; fail(): void }[] = [];
   const start = (): WorkerPort => {
@@ -26,6 +30,8 @@ function fakeWorker(answer: (request: ConversionRequest) => WorkerAnswer | null)
     const emit = (type: string, event: unknown) => listeners.get(type)?.forEach((listener) => listener(event as never));
     const worker = { terminated: false, fail: () => emit('error', new Event('error')) };
     started.push(worker);
+    // A worker that starts says so once its script has run.
+    if (starts(started.length - 1)) queueMicrotask(() => emit('message', { data: { ready: true } }));
     return {
       postMessage(request: ConversionRequest) {
         requests.push(request);
@@ -143,6 +149,34 @@ describe('browser shell', () => {
 
   it('has no reveal: there is no file manager to show files in', () => {
     expect(makeShell().shell.reveal).toBeUndefined();
+  });
+
+  describe('a worker that never starts is replaced, and the file waits for the one that does', () => {
+    it.each([
+      ['the second worker starts', 2, { status: 'fixed' }],
+      ['none of three starts', 3, { status: 'error', message: webTestTexts.converter_unavailable }],
+    ] as const)('%s', async (_case, silent, outcome) => {
+      vi.useFakeTimers();
+      try {
+        const worker = fakeWorker((request) => ({ id: request.id, reply: { result: fixed('a.vtproj') } }), {
+          starts: (index) => index >= silent - 1 && silent < 3,
+        });
+        const { shell } = makeShell({
+          conversions: new ConversionClient(worker.start),
+          pickFiles: vi.fn(async () => picked('a.vtproj')),
+        });
+        vi.spyOn(console, 'error').mockImplementation(() => undefined);
+        const [path] = (await shell.openFileDialog({})) as string[];
+        const converting = shell.invoke('process_vtproj_file', { filePath: path });
+        await vi.advanceTimersByTimeAsync(WORKER_START_WAIT_MS * 3);
+        await expect(converting).resolves.toMatchObject(outcome);
+        // Only a worker that said it listens was asked.
+        expect(worker.requests).toHaveLength(silent < 3 ? 1 : 0);
+        expect(worker.started.slice(0, -1).every((started) => started.terminated)).toBe(true);
+      } finally {
+        vi.useRealTimers();
+      }
+    });
   });
 
   describe('a converter that cannot run ends the file with the catalogue\'s text, and the next file gets a fresh worker', () => {

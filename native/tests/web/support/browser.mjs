@@ -10,6 +10,7 @@ import path from "node:path";
 import { once } from "node:events";
 import { after, before } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
+import { gunzipSync } from "node:zlib";
 
 import { startEngine } from "./engines.mjs";
 
@@ -142,6 +143,19 @@ export function forgetDownloads(web) {
   }
 }
 
+// Whether a downloaded copy's bytes are all there: a gzip file that
+// decompresses whole, or a ZIP archive that ends with its directory's end.
+// (WebKit's MiniBrowser writes a download under its own name as it comes.)
+function complete(bytes, name) {
+  if (name.endsWith(".zip")) return bytes.length >= 22 && bytes.readUInt32LE(bytes.length - 22) === 0x06054b50;
+  try {
+    gunzipSync(bytes);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 // The download named `name` once it is complete.
 export async function downloaded(web, name) {
   const file = path.join(web.downloads, name);
@@ -149,10 +163,13 @@ export async function downloaded(web, name) {
     // Browsers write the file under another name first (Chromium
     // "<name>.crdownload", Firefox "<name>.part") and rename it when done.
     const partial = readdirSync(web.downloads).some((entry) => entry.startsWith(name) && entry !== name);
-    if (existsSync(file) && !partial) return readFileSync(file);
+    if (existsSync(file) && !partial) {
+      const bytes = readFileSync(file);
+      if (complete(bytes, name)) return bytes;
+    }
     await sleep(50);
   }
-  throw new Error(`${name} was not downloaded; ${web.downloads} holds ${readdirSync(web.downloads)}`);
+  throw new Error(`${name} was not downloaded whole; ${web.downloads} holds ${readdirSync(web.downloads)}`);
 }
 
 // Saves a picture of the page as build/web-screenshots/web-NAME.png

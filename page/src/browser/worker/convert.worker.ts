@@ -76,3 +76,6 @@ self.addEventListener('message', (event: MessageEvent<ConversionRequest>) => {
     self.postMessage(await answer(request));
   });
 });
+
+// Requests are taken from here on; the page holds them until it hears this.
+self.postMessage({ ready: true } satisfies WorkerAnswer);
