@@ -152,7 +152,19 @@ export async function withPage(body, { env, args } = {}) {
     }
   } finally {
     await driver.stop();
+    await nameReleased();
   }
+}
+
+// Resolves once no program holds the application's name on the bus: until
+// then a program that is ending still takes a new launch's files, and the
+// launch opens no window of its own.
+async function nameReleased({ tries = 400 } = {}) {
+  for (let i = 0; i < tries; i++) {
+    if (!(await nameOwned())) return;
+    await sleep(50);
+  }
+  throw new Error(`a program still holds ${appId} on the session bus`);
 }
 
 // Starts one application for a whole group of tests. Resolves with its
