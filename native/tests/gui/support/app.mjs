@@ -34,7 +34,7 @@ export async function xdotool(...args) {
   return stdout.trim();
 }
 
-export async function findWindow(name, { tries = 200 } = {}) {
+export async function findWindow(name, { tries = 400 } = {}) {
   for (let i = 0; i < tries; i++) {
     try {
       const ids = (await xdotool("search", "--onlyvisible", "--name", `^${name}$`)).split("\n");
@@ -130,7 +130,9 @@ export function launch({ binary = appBinary, args = [], env = {} } = {}) {
   const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal, stderr })));
   const ended = exited.then(async (result) => {
     if (handsOver) return result;
-    for (let i = 0; i < 100 && (await nameOwned()); i++) await sleep(50);
+    // A loaded machine may take a while to tear the program down; a launch
+    // before the bus lets go of the name would hand itself to it.
+    for (let i = 0; i < 400 && (await nameOwned()); i++) await sleep(50);
     return result;
   });
   return { child, ended };
