@@ -116,4 +116,12 @@ bool gzip_trailer_matches(const std::uint8_t* trailer, std::uint32_t crc, std::u
   return le32(trailer) == crc && le32(trailer + 4) == static_cast<std::uint32_t>(size);
 }
 
+void write_gzip_trailer(std::uint8_t* trailer, std::uint32_t crc, std::uint64_t size) {
+  const auto length = static_cast<std::uint32_t>(size);
+  for (int i = 0; i < 4; ++i) {
+    trailer[i] = static_cast<std::uint8_t>(crc >> (8 * i));
+    trailer[4 + i] = static_cast<std::uint8_t>(length >> (8 * i));
+  }
+}
+
 }  // namespace vtproj

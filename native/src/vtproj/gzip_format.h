@@ -1,8 +1,10 @@
-// The gzip (RFC 1952) member header and trailer, read from bytes.
+// The gzip (RFC 1952) member header and trailer: read from bytes, and the
+// frame every copy is written in.
 //
 // Free of files, threads and inflaters: the native reader uses it around its
 // inflater, and a build that inflates the body elsewhere uses it around that,
 // so the faults of the header and trailer are described the same everywhere.
+// The desktop's writer and the browser's engine write the same frame.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +21,16 @@ inline constexpr std::string_view kGzipChecksumMismatch =
 inline constexpr std::string_view kGzipUnexpectedEof = "unexpected end of file";
 
 inline constexpr std::size_t kGzipTrailerSize = 8;
+
+// The header every copy starts with: deflate, no flags, no time, no extra
+// flags, operating system unknown, so the same text always gives the same
+// bytes.
+inline constexpr std::uint8_t kGzipCopyHeader[10] = {0x1f, 0x8b, 0x08, 0x00, 0x00,
+                                                     0x00, 0x00, 0x00, 0x00, 0xff};
+
+// Writes a member's trailer: the CRC-32 and the length (modulo 2^32) of its
+// text, little-endian.
+void write_gzip_trailer(std::uint8_t* trailer, std::uint32_t crc, std::uint64_t size);
 
 // Reads one member header pushed in pieces split anywhere. Optional fields
 // (extra field, name, comment) are skipped; the header checksum is verified;

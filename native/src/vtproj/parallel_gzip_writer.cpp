@@ -1,87 +1,18 @@
 #include "vtproj/parallel_gzip_writer.h"
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <cstring>
-#include <memory>
 #include <exception>
-#include <new>
+#include <memory>
+
+#include "vtproj/block_deflater.h"
+#include "vtproj/crc32.h"
+#include "vtproj/gzip_format.h"
 
 namespace vtproj {
 
 namespace {
 
-constexpr std::size_t kDictionarySize = 32 * 1024;
-constexpr int kRawDeflateWindowBits = -15;
-constexpr int kMemLevel = 8;
-
-std::uint32_t crc32_of(const std::string& bytes) {
-  return static_cast<std::uint32_t>(
-      crc32_z(0L, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
-}
-
-// Output space that is grown without being cleared first.
-struct RawBuffer {
-  std::unique_ptr<char[]> data;
-  std::size_t capacity = 0;
-  std::size_t size = 0;
-
-  void reserve(std::size_t wanted) {
-    if (wanted <= capacity) return;
-    auto bigger = std::make_unique_for_overwrite<char[]>(wanted);
-    if (size > 0) std::memcpy(bigger.get(), data.get(), size);
-    data = std::move(bigger);
-    capacity = wanted;
-  }
-};
-
-// A deflate stream kept by one worker and reset for each block.
-class BlockDeflater {
- public:
-  BlockDeflater() {
-    if (deflateInit2(&stream_, ParallelGzipWriter::kLevel, Z_DEFLATED, kRawDeflateWindowBits,
-                     kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
-      throw std::bad_alloc();
-    }
-  }
-  ~BlockDeflater() { deflateEnd(&stream_); }
-  BlockDeflater(const BlockDeflater&) = delete;
-  BlockDeflater& operator=(const BlockDeflater&) = delete;
-
-  void compress(const std::string& dictionary, const std::string& input, bool last,
-                RawBuffer& output) {
-    deflateReset(&stream_);
-    if (!dictionary.empty()) {
-      deflateSetDictionary(&stream_, reinterpret_cast<const Bytef*>(dictionary.data()),
-                           static_cast<uInt>(dictionary.size()));
-    }
-    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
-    stream_.avail_in = static_cast<uInt>(input.size());
-    // A sync flush ends a block on a byte boundary with an empty stored
-    // block; only the last block finishes the stream.
-    const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-    output.size = 0;
-    output.reserve(deflateBound(&stream_, input.size()) + 64);
-    for (;;) {
-      stream_.next_out = reinterpret_cast<Bytef*>(output.data.get() + output.size);
-      stream_.avail_out = static_cast<uInt>(output.capacity - output.size);
-      const int ret = deflate(&stream_, flush);
-      output.size = output.capacity - stream_.avail_out;
-      if (ret == Z_STREAM_END) break;
-      if (ret != Z_OK && ret != Z_BUF_ERROR) throw std::bad_alloc();
-      if (!last && stream_.avail_in == 0 && stream_.avail_out > 0) break;
-      output.reserve(output.capacity * 2);
-    }
-  }
-
- private:
-  z_stream stream_{};
-};
-
-void put_le32(unsigned char* p, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(value >> (8 * i));
-}
+std::uint32_t crc32_of(const std::string& bytes) { return crc32_update(0, bytes.data(), bytes.size()); }
 
 }  // namespace
 
@@ -89,7 +20,7 @@ struct ParallelGzipWriter::Job {
   std::string dictionary;
   std::string input;
   bool last = false;
-  RawBuffer output;
+  DeflatedBytes output;
   std::uint32_t crc = 0;
   bool done = false;
   std::exception_ptr error;
@@ -97,7 +28,7 @@ struct ParallelGzipWriter::Job {
 
 ParallelGzipWriter::ParallelGzipWriter(ByteSink& sink, unsigned threads, std::size_t block_size,
                                        ThreadPriority priority)
-    : sink_(sink), block_size_(std::max(block_size, kDictionarySize)) {
+    : sink_(sink), block_size_(std::max(block_size, kDeflateDictionarySize)) {
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   // Enough blocks queued to keep every worker busy while finished ones wait
   // to be written in order; this bounds the memory in use.
@@ -174,9 +105,8 @@ bool ParallelGzipWriter::finish() {
   submit(true);
   write_finished_jobs(true);
   if (failure_) return false;
-  unsigned char trailer[8];
-  put_le32(trailer, crc_);
-  put_le32(trailer + 4, static_cast<std::uint32_t>(total_in_));
+  std::uint8_t trailer[kGzipTrailerSize];
+  write_gzip_trailer(trailer, crc_, total_in_);
   emit(Phase::Finalize, reinterpret_cast<const char*>(trailer), sizeof trailer);
   return !failure_;
 }
@@ -195,7 +125,7 @@ void ParallelGzipWriter::submit(bool last) {
   job->input.swap(block_);
   // Blocks before the last are full, and a block is never smaller than the
   // dictionary, so the next dictionary is this block's tail.
-  const std::size_t keep = std::min(job->input.size(), kDictionarySize);
+  const std::size_t keep = std::min(job->input.size(), kDeflateDictionarySize);
   dictionary_.assign(job->input, job->input.size() - keep, keep);
   while (in_flight_.size() >= max_in_flight_) {
     write_finished_jobs(false);
@@ -235,12 +165,11 @@ void ParallelGzipWriter::write_job(std::shared_ptr<Job> job_pointer) {
   Job& job = *job_pointer;
   const Phase phase = job.last ? Phase::Finalize : Phase::Write;
   if (!header_written_) {
-    emit(Phase::Write, reinterpret_cast<const char*>(kGzipOutputHeader),
-         sizeof kGzipOutputHeader);
+    emit(Phase::Write, reinterpret_cast<const char*>(kGzipCopyHeader), sizeof kGzipCopyHeader);
     header_written_ = true;
   }
   emit(phase, job.output.data.get(), job.output.size);
-  crc_ = static_cast<std::uint32_t>(crc32_combine(crc_, job.crc, static_cast<z_off_t>(job.input.size())));
+  crc_ = crc32_join(crc_, job.crc, job.input.size());
   // Written blocks are used again, so their buffers are allocated only once.
   job.input.clear();
   job.output.size = 0;

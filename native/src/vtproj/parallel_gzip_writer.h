@@ -13,27 +13,20 @@
 #include <thread>
 #include <vector>
 
+#include "vtproj/block_deflater.h"
 #include "vtproj/byte_sink.h"
 #include "vtproj/text_sink.h"
 #include "vtproj/thread_priority.h"
 
 namespace vtproj {
 
-// The header every written file starts with: deflate, no name, no time,
-// unknown system, so the same text always gives the same bytes.
-inline constexpr unsigned char kGzipOutputHeader[10] = {0x1f, 0x8b, 0x08, 0x00, 0x00,
-                                                        0x00, 0x00, 0x00, 0x00, 0xff};
-
-// The input is cut into blocks of a fixed size; each block is deflated (level
-// 6) on its own, primed with the 32 KiB of text before it as dictionary, and
-// ended on a byte boundary, so the compressed blocks simply follow each other
-// in one deflate stream. The CRC-32s of the blocks are combined in order. The
-// output depends only on the text and the block size, never on the thread
-// count or on how the text is handed in.
+// The input is cut into blocks deflated on worker threads (block_deflater.h
+// says how they join into one stream); the CRC-32s of the blocks are
+// combined in order. The output depends only on the text and the block size,
+// never on the thread count or on how the text is handed in.
 class ParallelGzipWriter : public TextSink {
  public:
-  static constexpr std::size_t kDefaultBlockSize = 512 * 1024;
-  static constexpr int kLevel = 6;
+  static constexpr std::size_t kDefaultBlockSize = kDeflateBlockSize;
 
   // Which part of the work a write failure belongs to: compressing the text,
   // or ending the stream (last block and trailer).

@@ -6,15 +6,15 @@
 // File's bytes in here, piece by piece; the desktop's own gzip reader
 // (gzip_reader.cpp on zlib's inflater, compiled in) reads every member and
 // checks every trailer, and its text goes through the conversion. The copy's
-// text comes back through an output buffer, a few hundred KiB at a time, and
-// the worker compresses it with CompressionStream between the header and
-// trailer made here. Files, threads and compression stay on the worker's side.
+// text is cut into blocks (copy_chunker.h) that the worker hands to its
+// deflate workers; their blocks' CRC-32s are joined here into the trailer,
+// so the copy's text is checked once, where it is compressed. Files,
+// threads and compression stay on the worker's side.
 //
 // Calls pass bytes through the module's memory: the worker copies a piece to
 // vt_buffer(), calls the function with its length, and reads any text result
-// from vt_text()/vt_text_size() and any copy output from vt_output()/
-// vt_output_size(). One conversion at a time, as the page converts files one
-// after another.
+// from vt_text()/vt_text_size() and any block of the copy from vt_block_*().
+// One conversion at a time, as the page converts files one after another.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "vtproj/conversion.h"
+#include "vtproj/copy_chunker.h"
 #include "vtproj/crc32.h"
 #include "vtproj/gzip_format.h"
 #include "vtproj/gzip_reader.h"
@@ -43,10 +44,6 @@
 namespace {
 
 using vtproj::ProcessResult;
-
-// The header every copy starts with: deflate, no flags, no time, no extra
-// flags, operating system unknown (the same bytes as the desktop's copies).
-constexpr std::uint8_t kCopyHeader[10] = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff};
 
 // What the driver reports back about the copy after the engine asked for it.
 enum class PublishOutcome : int {
@@ -63,7 +60,12 @@ constexpr int kResultReady = 0;  // the text is the file's result
 constexpr int kCopyWritten = 1;  // the copy is complete (take the output first): publish it
 constexpr int kReadAgain = 2;    // call vt_second_pass(), then stream the file again
 constexpr int kNeedInput = 3;    // every byte given so far is used: give the next ones
-constexpr int kOutputReady = 4;  // take the copy's output, then call vt_run()
+constexpr int kOutputReady = 4;  // take the copy's blocks (vt_block()), then call vt_run()
+
+// What vt_block() returns.
+constexpr int kNoBlock = 0;
+constexpr int kBlock = 1;      // a block of the copy, not its last
+constexpr int kLastBlock = 2;  // the copy's last block (the copy is complete)
 
 // The most text the reader makes at a time: one piece through the checks.
 constexpr std::size_t kPieceSize = 256 * 1024;
@@ -82,24 +84,17 @@ Module& module() {
 
 void set_text(std::string text) { module().text = std::move(text); }
 
-// The copy's text: collected for the worker, with its CRC-32 and length for
-// the trailer.
-class OutputBuffer : public vtproj::TextSink {
+// The copy's text, cut into blocks for the deflate workers, and the CRC-32
+// their checksums of the blocks join into, in the copy's order.
+class CopyBlocks : public vtproj::CopyChunker {
  public:
-  bool write(std::string_view text) override {
-    bytes_.append(text);
-    crc_ = vtproj::crc32_update(crc_, text.data(), text.size());
-    size_ += text.size();
-    return true;
+  void block_deflated(std::uint32_t crc, std::uint64_t size) {
+    crc_ = vtproj::crc32_join(crc_, crc, size);
   }
-  std::string& bytes() { return bytes_; }
   std::uint32_t crc() const { return crc_; }
-  std::uint64_t size() const { return size_; }
 
  private:
-  std::string bytes_;
   std::uint32_t crc_ = 0;
-  std::uint64_t size_ = 0;
 };
 
 // The copy as the engine sees it: a sink when the output path is free.
@@ -110,19 +105,18 @@ class BrowserCopyTarget : public vtproj::CopyTarget {
 
   std::variant<vtproj::TextSink*, ProcessResult> open() override {
     if (exists_) return texts_.output_exists(shown_path_);
-    output_ = std::make_unique<OutputBuffer>();
+    output_ = std::make_unique<CopyBlocks>();
     return output_.get();
   }
   void discard() override { output_.reset(); }
 
-  OutputBuffer* output() { return output_.get(); }
-  bool open_now() const { return output_ != nullptr; }
+  CopyBlocks* output() { return output_.get(); }
 
  private:
   const vtproj::ResultTexts& texts_;
   std::string shown_path_;
   bool exists_;
-  std::unique_ptr<OutputBuffer> output_;
+  std::unique_ptr<CopyBlocks> output_;
 };
 
 // The file's bytes as the worker pushes them: the reader takes what there
@@ -189,6 +183,7 @@ int report_outcome(const vtproj::Conversion::Outcome& outcome) {
     case vtproj::Conversion::Outcome::Kind::Result:
       return report(outcome.result);
     case vtproj::Conversion::Outcome::Kind::CopyWritten:
+      current()->target.output()->end();
       return kCopyWritten;
     case vtproj::Conversion::Outcome::Kind::ReadAgain:
       return kReadAgain;
@@ -196,9 +191,9 @@ int report_outcome(const vtproj::Conversion::Outcome& outcome) {
   return report(outcome.result);
 }
 
-bool has_output(FileConversion& file) {
-  OutputBuffer* output = file.target.output();
-  return output && !output->bytes().empty();
+bool has_block(FileConversion& file) {
+  CopyBlocks* output = file.target.output();
+  return output && output->next();
 }
 
 // Out of memory: a clean failure, worded as on the desktop.
@@ -216,7 +211,7 @@ int run_pass() {
       switch (status) {
         case vtproj::GzipReader::Status::Data:
           file.conversion.feed(file.piece);
-          if (has_output(file)) return kOutputReady;
+          if (has_block(file)) return kOutputReady;
           continue;
         case vtproj::GzipReader::Status::NeedInput:
           return kNeedInput;
@@ -302,17 +297,29 @@ EMSCRIPTEN_KEEPALIVE int vt_unreadable(int kind, std::size_t description_size) {
   return report(texts.failed_open_file(bytes_at(description_size)));
 }
 
-EMSCRIPTEN_KEEPALIVE const char* vt_output() {
-  auto* output = current() ? current()->target.output() : nullptr;
-  return output ? output->bytes().data() : nullptr;
+CopyBlocks* copy_blocks() { return current() ? current()->target.output() : nullptr; }
+
+// The copy's next block, if one is ready: kNoBlock, kBlock or kLastBlock.
+// vt_block_data()/vt_block_size() are then the block's dictionary followed
+// by its text, vt_block_dictionary_size() how much of it is dictionary.
+EMSCRIPTEN_KEEPALIVE int vt_block() {
+  CopyBlocks* blocks = copy_blocks();
+  const auto block = blocks ? blocks->next() : std::nullopt;
+  if (!block) return kNoBlock;
+  return block->last ? kLastBlock : kBlock;
 }
-EMSCRIPTEN_KEEPALIVE std::size_t vt_output_size() {
-  auto* output = current() ? current()->target.output() : nullptr;
-  return output ? output->bytes().size() : 0;
+EMSCRIPTEN_KEEPALIVE const char* vt_block_data() { return copy_blocks()->next()->bytes.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t vt_block_size() { return copy_blocks()->next()->bytes.size(); }
+EMSCRIPTEN_KEEPALIVE std::size_t vt_block_dictionary_size() {
+  return copy_blocks()->next()->dictionary_size;
 }
-// The worker has taken the output so far.
-EMSCRIPTEN_KEEPALIVE void vt_output_taken() {
-  if (auto* output = current() ? current()->target.output() : nullptr) output->bytes().clear();
+// The worker has taken the block.
+EMSCRIPTEN_KEEPALIVE void vt_block_taken() {
+  if (CopyBlocks* blocks = copy_blocks()) blocks->taken();
+}
+// A block was deflated: its text's CRC-32 and length, in the copy's order.
+EMSCRIPTEN_KEEPALIVE void vt_block_deflated(std::uint32_t crc, double size) {
+  if (CopyBlocks* blocks = copy_blocks()) blocks->block_deflated(crc, static_cast<std::uint64_t>(size));
 }
 
 // The file's next bytes, from the buffer (`size` 0: the file has ended).
@@ -324,7 +331,7 @@ EMSCRIPTEN_KEEPALIVE int vt_input(std::size_t size) {
   return run_pass();
 }
 
-// Goes on after kOutputReady, once the output is taken.
+// Goes on after kOutputReady, once every ready block is taken.
 EMSCRIPTEN_KEEPALIVE int vt_run() { return run_pass(); }
 
 // Reading the file failed; the buffer holds the browser's description.
@@ -347,18 +354,14 @@ EMSCRIPTEN_KEEPALIVE int vt_second_pass() {
 // The 10 header bytes and (after the copy is complete) the 8 trailer bytes
 // of the copy, written to the buffer; returns their count.
 EMSCRIPTEN_KEEPALIVE std::size_t vt_copy_header() {
-  std::memcpy(vt_buffer(sizeof kCopyHeader), kCopyHeader, sizeof kCopyHeader);
-  return sizeof kCopyHeader;
+  std::memcpy(vt_buffer(sizeof vtproj::kGzipCopyHeader), vtproj::kGzipCopyHeader,
+              sizeof vtproj::kGzipCopyHeader);
+  return sizeof vtproj::kGzipCopyHeader;
 }
+// After every block's vt_block_deflated().
 EMSCRIPTEN_KEEPALIVE std::size_t vt_copy_trailer() {
-  const OutputBuffer* output = current()->target.output();
-  const std::uint32_t crc = output->crc();
-  const auto size = static_cast<std::uint32_t>(output->size());
-  std::uint8_t* out = vt_buffer(vtproj::kGzipTrailerSize);
-  for (int i = 0; i < 4; ++i) {
-    out[i] = static_cast<std::uint8_t>(crc >> (8 * i));
-    out[4 + i] = static_cast<std::uint8_t>(size >> (8 * i));
-  }
+  const CopyBlocks* blocks = copy_blocks();
+  vtproj::write_gzip_trailer(vt_buffer(vtproj::kGzipTrailerSize), blocks->crc(), blocks->size());
   return vtproj::kGzipTrailerSize;
 }
 

@@ -45,7 +45,8 @@ for (const [situation, prefix, breakAsset] of [
   // What a server answers in place of a file it lost, with success.
   ["the engine's WebAssembly file is not WebAssembly", "vtproj_engine-", (file) => writeFileSync(file, "<html>Not Found</html>")],
   ["the deflate worker's script is missing", "deflate.worker-", remove],
-  ["the browser has no CompressionStream", "deflate.worker-", prepend("self.CompressionStream = undefined;\n")],
+  ["the deflater's WebAssembly file is missing", "vtproj_deflate-", remove],
+  ["the deflate worker cannot run WebAssembly", "deflate.worker-", prepend("self.WebAssembly = undefined;\n")],
 ]) {
   describe(`when ${situation}`, () => {
     const web = browserForTests({ folder: () => brokenBuild(prefix, breakAsset) });

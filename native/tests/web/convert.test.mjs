@@ -7,13 +7,14 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import path from "node:path";
 import { describe, test } from "node:test";
-import { gunzipSync, gzipSync } from "node:zlib";
+import { gzipSync } from "node:zlib";
 
 import {
   chooseFiles,
   click,
   closeNotifications,
   downloaded,
+  forgetDownloads,
   openPage,
   pressNotificationAction,
   saveScreenshot,
@@ -70,11 +71,26 @@ describe("conversion in the browser", () => {
 
     const copy = await downloaded(web, "My Project_fixed.vtproj");
     const nativeCopy = readFileSync(native.output_path);
-    assert.deepEqual(copy.subarray(0, 10), nativeCopy.subarray(0, 10));
     assert.deepEqual(copy.subarray(0, 10), Buffer.from([0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 0xff]));
-    assert.ok(gunzipSync(copy).equals(gunzipSync(nativeCopy)), "the copies decompress to the same text");
+    // The same blocks deflated by the same zlib: the very bytes.
+    assert.ok(copy.equals(nativeCopy), "the copy is the desktop's, byte for byte");
     assert.ok(readFileSync(input).equals(original), "the input is unchanged");
     await closeNotifications(session);
+  });
+
+  test("the copy is the same bytes whatever the number of deflate workers", async () => {
+    const { session } = web;
+    const input = writeProject("Workers.vtproj", gzipSync(largeProject(3)));
+    const nativeCopy = readFileSync(nativeResult(input).output_path);
+    for (const workers of [1, 2, 5]) {
+      await openPage(session, `${web.address}?deflate-workers=${workers}`, { fileSystemAccess: false });
+      await convertThroughDialog(session, [input]);
+      await pressNotificationAction(session);
+      const copy = await downloaded(web, "Workers_fixed.vtproj");
+      assert.ok(copy.equals(nativeCopy), `with ${workers} deflate workers, the copy is the desktop's`);
+      await closeNotifications(session);
+      forgetDownloads(web);
+    }
   });
 
   describe("a copy is offered under a name every browser keeps, and the notice names it", () => {
@@ -91,7 +107,7 @@ describe("conversion in the browser", () => {
         assert.equal(shown.text, `${offered}: ${catalogue.web.fixed_download}: ${offered}`);
         await pressNotificationAction(session);
         const copy = await downloaded(web, offered);
-        assert.ok(gunzipSync(copy).equals(gunzipSync(readFileSync(nativeResult(input).output_path))));
+        assert.ok(copy.equals(readFileSync(nativeResult(input).output_path)), "the copy is the desktop's, byte for byte");
         await closeNotifications(session);
       });
     }
@@ -125,7 +141,7 @@ describe("conversion in the browser", () => {
     assert.equal(shown.text, `${outputName}: ${catalogue.web.fixed_download}: ${outputName}`);
     await pressNotificationAction(session);
     const copy = await downloaded(web, outputName);
-    assert.ok(gunzipSync(copy).equals(gunzipSync(readFileSync(native.output_path))), "the copies hold the same text");
+    assert.ok(copy.equals(readFileSync(native.output_path)), "the copy is the desktop's, byte for byte");
     await closeNotifications(session);
   }
 

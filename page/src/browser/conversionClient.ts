@@ -3,15 +3,23 @@
 // fails to load or breaks (its script missing, an error it does not catch)
 // rejects what waits on it, and so does one that has not answered within a
 // time generous for the file's size; such a worker is ended, and the next
-// request starts a fresh one.
+// request starts a fresh one. The worker's blocks to deflate are handed to
+// the page's deflate workers (deflateRelay.ts) and their answers sent back.
+import type { DeflateRelay } from './deflateRelay';
 import type { ConversionReply, CopyDestination } from './worker/convertFile';
+import type { DeflateAnswer, DeflateRequest } from './worker/deflateProtocol';
 
 /** What the page asks of the worker for one file; no file stands for one that is gone. */
 export interface ConversionRequest {
   id: number;
   file: File | null;
   destination: CopyDestination;
+  /** How many deflate workers the page runs for the copy. */
+  deflateWorkers: number;
 }
+
+/** What the page sends the worker: a file's request, or a deflated block. */
+export type PageMessage = ConversionRequest | { deflated: DeflateAnswer };
 
 /**
  * Why the worker could not convert a file: its engine could not be loaded,
@@ -31,11 +39,13 @@ export type WorkerAnswer =
   | { id: number; reply: ConversionReply }
   | { id: number; failure: WorkerFailure }
   /** The worker has started and listens. */
-  | { ready: true };
+  | { ready: true }
+  /** A block of a copy to deflate. */
+  | { deflate: DeflateRequest };
 
 /** The worker's interface as this client uses it (a Worker, or a stand-in in tests). */
 export interface WorkerPort {
-  postMessage(message: ConversionRequest): void;
+  postMessage(message: PageMessage, transfer?: Transferable[]): void;
   addEventListener(type: 'message', listener: (event: MessageEvent<WorkerAnswer>) => void): void;
   addEventListener(type: 'error' | 'messageerror', listener: (event: Event) => void): void;
   terminate(): void;
@@ -71,6 +81,8 @@ export class ConversionClient {
   constructor(
     /** Starts a conversion worker. */
     private readonly startWorker: () => WorkerPort,
+    /** Deflates the worker's blocks. */
+    private readonly deflating: DeflateRelay,
     private readonly deadline: (file: File | null) => number = answerDeadline,
   ) {}
 
@@ -95,6 +107,12 @@ export class ConversionClient {
     }, WORKER_START_WAIT_MS);
     worker.addEventListener('message', (event) => {
       const answer = event.data;
+      if ('deflate' in answer) {
+        this.deflating.deflate(answer.deflate, (deflated, transfer) => {
+          if (this.worker === worker) worker.postMessage({ deflated }, transfer);
+        });
+        return;
+      }
       if ('ready' in answer) {
         clearTimeout(startWait);
         if (this.worker !== worker || this.held === null) return;
@@ -147,8 +165,9 @@ export class ConversionClient {
         limit,
       );
       this.waiting.set(id, { resolve, reject, timer });
-      if (this.held) this.held.push({ id, file, destination });
-      else worker.postMessage({ id, file, destination });
+      const request: ConversionRequest = { id, file, destination, deflateWorkers: this.deflating.size };
+      if (this.held) this.held.push(request);
+      else worker.postMessage(request);
     });
   }
 }

@@ -11,6 +11,8 @@ import { keepOffline } from './appUpdates';
 import { BrowserChrome, FolderQuestion, UPDATE_READY_EVENT } from './BrowserChrome';
 import { createBrowserShell } from './browserShell';
 import { ConversionClient, type WorkerPort } from './conversionClient';
+import { DeflateRelay } from './deflateRelay';
+import { deflateWorkerCount, deflateWorkersAsked, type DeflateWorker } from './deflaterPool';
 import { offerDownload } from './download';
 import { EventBus } from './events';
 import { createFileInput, pickFiles } from './filePicker';
@@ -23,12 +25,16 @@ const question = new FolderQuestion();
 const fileInput = createFileInput(document);
 const startWorker = () =>
   new Worker(new URL('./worker/convert.worker.ts', import.meta.url), { type: 'module' }) as unknown as WorkerPort;
+const deflating = new DeflateRelay(
+  deflateWorkerCount(deflateWorkersAsked(location.search), navigator.hardwareConcurrency),
+  () => new Worker(new URL('./worker/deflate.worker.ts', import.meta.url), { type: 'module' }) as unknown as DeflateWorker,
+);
 
 const shell = createBrowserShell({
   texts: uiTexts,
   webTexts,
   events,
-  conversions: new ConversionClient(startWorker),
+  conversions: new ConversionClient(startWorker, deflating),
   folders: new FolderAccess(window, () => question.ask()),
   pickFiles: (options) => pickFiles(window, fileInput, options),
   download: (blob, name) => offerDownload(document, blob, name),

@@ -1,5 +1,6 @@
-// Modules that only the browser edition's build provides: the engine built
-// by emscripten (build/web-engine) and the catalogue read at build time.
+// Modules that only the browser edition's build provides: the engine and
+// the block deflater built by emscripten (build/web-engine) and the
+// catalogue read at build time.
 
 declare module 'web-engine/vtproj_engine.mjs' {
   const createEngine: (options: {
@@ -8,6 +9,14 @@ declare module 'web-engine/vtproj_engine.mjs' {
     onAbort?: (what: unknown) => void;
   }) => Promise<unknown>;
   export default createEngine;
+}
+
+declare module 'web-engine/vtproj_deflate.mjs' {
+  const createDeflater: (options: {
+    locateFile?: (path: string) => string;
+    onAbort?: (what: unknown) => void;
+  }) => Promise<unknown>;
+  export default createDeflater;
 }
 
 declare module 'virtual:web-catalogue' {

@@ -13,6 +13,7 @@ import type { PickedFile } from '../../src/browser/fileRegistry';
 import type { DragDropEvent } from '../../src/shell';
 import { testTexts } from '../support/texts';
 import { webTestTexts } from '../support/webTexts';
+import { DeflateRelay } from '../../src/browser/deflateRelay';
 
 /**
  * A conversion worker that answers each request with `answer(request)`; an
@@ -49,6 +50,11 @@ function fakeWorker(
   return { requests, started, start };
 }
 
+// These workers ask for no blocks to be deflated.
+const noDeflating = new DeflateRelay(1, () => {
+  throw new Error('no deflate workers here');
+});
+
 const fixed = (name: string) => JSON.stringify({ status: 'fixed', message: `done: ${name}`, output_path: name });
 
 function makeShell(overrides: Partial<BrowserShellParts> = {}) {
@@ -66,7 +72,7 @@ function makeShell(overrides: Partial<BrowserShellParts> = {}) {
     texts: testTexts,
     webTexts: webTestTexts,
     events: new EventBus(),
-    conversions: new ConversionClient(worker.start),
+    conversions: new ConversionClient(worker.start, noDeflating),
     folders,
     pickFiles: vi.fn(async () => null),
     download: vi.fn(),
@@ -162,7 +168,7 @@ describe('browser shell', () => {
           starts: (index) => index >= silent - 1 && silent < 3,
         });
         const { shell } = makeShell({
-          conversions: new ConversionClient(worker.start),
+          conversions: new ConversionClient(worker.start, noDeflating),
           pickFiles: vi.fn(async () => picked('a.vtproj')),
         });
         vi.spyOn(console, 'error').mockImplementation(() => undefined);
@@ -190,7 +196,7 @@ describe('browser shell', () => {
         let broken = true;
         const worker = fakeWorker((request) => (broken ? answer(request) : { id: request.id, reply: { result: fixed('b.vtproj') } }));
         const { shell } = makeShell({
-          conversions: new ConversionClient(worker.start, () => 1000),
+          conversions: new ConversionClient(worker.start, noDeflating, () => 1000),
           pickFiles: vi.fn(async () => picked('a.vtproj', 'b.vtproj')),
         });
         vi.spyOn(console, 'error').mockImplementation(() => undefined);

@@ -81,8 +81,13 @@ export function pressKey(session, key) {
 // Loads the page and waits for its texts; `fileSystemAccess: false` takes the
 // File System Access API away, as in a browser that has none.
 export async function openPage(session, address, { fileSystemAccess = true } = {}) {
+  // The page open now is marked, so the wait below is for the new one (a
+  // navigation may be reported done while the old page still shows).
+  await session.execute("if (document.body) document.body.dataset.leaving = 'yes';");
   await session.navigate(address);
-  await session.waitFor("document.querySelector(\"[data-testid='select-files']\")");
+  await session.waitFor(
+    "document.body && !document.body.dataset.leaving && document.querySelector(\"[data-testid='select-files']\")",
+  );
   // Under automation, Firefox and WebKit close a file input's dialog at
   // once, with a "cancel" event; a user takes their time. The dialog stays
   // "open" here until the test hands the input its files.

@@ -5,15 +5,16 @@
 // fails during a conversion (an abort, a fault) ends that file as a failed
 // conversion of a known kind, never a hang; the details go to the console.
 // After a failure the next file gets a freshly loaded engine, since a module
-// that aborted cannot be called again, and likewise a new compressing worker
-// after that one failed.
+// that aborted cannot be called again. The copy's blocks are deflated by
+// the page's deflate workers (deflateRelay.ts), which it asks through
+// messages of its own beside the files' requests.
 import createEngine from 'web-engine/vtproj_engine.mjs';
 import wasmUrl from 'web-engine/vtproj_engine.wasm?url';
 import { catalogueToml } from 'virtual:web-catalogue';
-import type { ConversionRequest, WorkerAnswer } from '../conversionClient';
-import { CompressorUnavailable } from './copyCollector';
+import type { ConversionRequest, PageMessage, WorkerAnswer } from '../conversionClient';
 import { convertFile } from './convertFile';
-import { DeflateWorkerPort } from './deflateWorkerPort';
+import { CompressorUnavailable } from './deflateProtocol';
+import { PageDeflaters } from './pageDeflaters';
 import { Engine, Unreadable, type EngineModule } from './engine';
 
 function loadEngine(): Promise<Engine> {
@@ -36,9 +37,7 @@ function loadEngine(): Promise<Engine> {
 
 let engineReady = loadEngine();
 
-const startDeflater = () =>
-  new DeflateWorkerPort(new Worker(new URL('./deflate.worker.ts', import.meta.url), { type: 'module' }));
-let deflater = startDeflater();
+const deflaters = new PageDeflaters((message, transfer) => self.postMessage(message, { transfer }));
 
 let queue: Promise<void> = Promise.resolve();
 
@@ -51,14 +50,10 @@ async function answer(request: ConversionRequest): Promise<WorkerAnswer> {
     engineReady = loadEngine();
     return { id: request.id, failure: 'engine-unavailable' };
   }
-  if (deflater.failed) {
-    // Its failure ended the file before; the next file gets a new one.
-    deflater.terminate();
-    deflater = startDeflater();
-  }
+  deflaters.size = request.deflateWorkers;
   try {
     if (!request.file) return { id: request.id, reply: { result: engine.unreadable(Unreadable.Gone, '') } };
-    return { id: request.id, reply: await convertFile(engine, deflater, request.file, request.destination) };
+    return { id: request.id, reply: await convertFile(engine, deflaters, request.file, request.destination) };
   } catch (error) {
     if (error instanceof CompressorUnavailable) {
       console.error('The compressor could not run:', error);
@@ -70,10 +65,15 @@ async function answer(request: ConversionRequest): Promise<WorkerAnswer> {
   }
 }
 
-self.addEventListener('message', (event: MessageEvent<ConversionRequest>) => {
-  const request = event.data;
+self.addEventListener('message', (event: MessageEvent<PageMessage>) => {
+  const message = event.data;
+  if ('deflated' in message) {
+    deflaters.answered(message.deflated);
+    return;
+  }
+  // answer() settles every request itself; nothing rejects the queue.
   queue = queue.then(async () => {
-    self.postMessage(await answer(request));
+    self.postMessage(await answer(message));
   });
 });
 

@@ -1,12 +1,14 @@
 // Converts one File in the worker: its bytes are streamed into the engine
 // (WebAssembly), which reads the gzip file as the desktop does (its own
-// reader on zlib's inflater), checks the text and rewrites it; the browser's
-// CompressionStream ("deflate-raw") deflates the copy in the deflate worker.
-// Input goes in a few hundred KiB at a time and the copy's text comes out
-// as it is made, so memory stays bounded whatever the file's size.
+// reader on zlib's inflater), checks the text and rewrites it; the copy's
+// text comes out in blocks that the deflate workers compress side by side
+// (zlib in WebAssembly, as the desktop does it). Input goes in a few hundred
+// KiB at a time and the copy's blocks leave as they are made, so memory
+// stays bounded whatever the file's size.
 import { errorText } from '../../app/errorText';
 import { Engine, PublishOutcome, Step, Unreadable } from './engine';
-import { CompressorUnavailable, CopyCollector, CopyWriteError, type DeflatePort } from './copyCollector';
+import { CopyCollector, CopyWriteError, type CopyBlock } from './copyCollector';
+import { CompressorUnavailable, type BlockDeflaters } from './deflateProtocol';
 import { downloadName } from '../downloadName';
 import { entryExists, publishBeside, type FolderTarget } from './publishBeside';
 
@@ -29,26 +31,20 @@ type PassEnd = Step.ResultReady | Step.CopyWritten | Step.ReadAgain | { result: 
 
 /**
  * One pass over the file, from its first byte: its bytes go into the
- * engine, the copy's text to `take` (which may wait, for the copy's
- * compressor). Ends as soon as the engine knows the outcome, which may be
+ * engine, the copy's blocks to `take` (which may wait, for the deflate
+ * workers). Ends as soon as the engine knows the outcome, which may be
  * before the file's end (bytes after the last member are not read).
  */
 async function runPass(
   engine: Engine,
   file: File,
   firstPass: boolean,
-  take: (text: Uint8Array<ArrayBuffer>) => Promise<void>,
+  take: (block: CopyBlock) => Promise<void>,
 ): Promise<PassEnd> {
-  // Hands over the output until the engine wants input or has ended.
+  // Hands over the copy's blocks until the engine wants input or has ended.
   const drain = async (step: Step): Promise<Step> => {
     while (step === Step.OutputReady || step === Step.CopyWritten) {
-      const output = engine.output();
-      if (output.length > 0) {
-        // take() copies the bytes before it waits.
-        const taken = take(output);
-        engine.outputTaken();
-        await taken;
-      }
+      for (let block = engine.takeBlock(); block; block = engine.takeBlock()) await take(block);
       if (step === Step.CopyWritten) return step;
       step = engine.run();
     }
@@ -101,7 +97,7 @@ async function unreadable(engine: Engine, firstPass: boolean, error: unknown): P
  */
 export async function convertFile(
   engine: Engine,
-  deflater: DeflatePort,
+  deflaters: BlockDeflaters,
   file: File,
   destination: CopyDestination,
 ): Promise<ConversionReply> {
@@ -114,8 +110,10 @@ export async function convertFile(
   const exists = folder ? await entryExists(folder.directory, outputName) : false;
   engine.begin(shownPath, exists);
 
-  let copy = new CopyCollector(deflater, engine.copyHeader());
-  const take = (text: Uint8Array<ArrayBuffer>): Promise<void> => copy.write(text);
+  const newCopy = () =>
+    new CopyCollector(deflaters, engine.copyHeader(), (crc, textSize) => engine.blockDeflated(crc, textSize));
+  let copy = newCopy();
+  const take = (block: CopyBlock): Promise<void> => copy.add(block);
 
   try {
     let outcome = await runPass(engine, file, true, take);
@@ -124,7 +122,7 @@ export async function convertFile(
       // copy is made from a second reading.
       copy.discard();
       if (!engine.secondPass()) return { result: engine.text() };
-      copy = new CopyCollector(deflater, engine.copyHeader());
+      copy = newCopy();
       outcome = await runPass(engine, file, false, take);
     }
     if (outcome === Step.CopyWritten) return await publish(engine, copy, outputName, folder);
@@ -145,7 +143,7 @@ async function publish(
 ): Promise<ConversionReply> {
   let blob: Blob;
   try {
-    blob = await copy.finish(engine.copyTrailer());
+    blob = await copy.finish(() => engine.copyTrailer());
   } catch (error) {
     // A compressor that cannot run at all is the converter's failure, not this copy's.
     if (error instanceof CompressorUnavailable) throw error;

@@ -1,119 +1,112 @@
-// The converted copy as it is made: the engine's 10 header bytes, the text
-// deflated by the deflate worker (deflate.worker.ts), and the engine's
-// trailer. Text is sent on in batches of a few hundred KiB, and at most a few
-// batches are ever waiting to be compressed, so memory stays bounded while
-// inflating and deflating run side by side on two threads.
-import { EVERY_COPY, type DeflateAnswer, type DeflateRequest } from './deflateProtocol';
+// The converted copy as it is made: the engine's 10 header bytes, the copy's
+// blocks deflated by the deflate workers side by side and joined in the
+// copy's order, and the engine's trailer (whose CRC-32 the engine joins from
+// the blocks' own, as each block is joined here). At most two blocks per
+// worker are out at a time, so memory stays bounded however long the copy;
+// the deflated bytes are gathered into Blobs a few MiB at a time (the
+// browser keeps those, on disk when large).
+import { BlockOutOfMemory, type BlockDeflaters, type DeflatedBlock } from './deflateProtocol';
 
-const BATCH_BYTES = 256 * 1024;
-const MAX_WAITING_BATCHES = 4;
+const FOLD_BYTES = 4 * 1024 * 1024;
 
-/** The copy ended without being compressed whole. */
-export class CopyWriteError extends Error {}
-
-/**
- * The compressor could not run (its worker's script did not load, it failed,
- * or the browser lacks CompressionStream): the converter's failure, not the
- * file's.
- */
-export class CompressorUnavailable extends Error {}
-
-/** The deflate worker as the collector uses it (a Worker, or a stand-in). */
-export interface DeflatePort {
-  postMessage(message: DeflateRequest, transfer?: Transferable[]): void;
-  addEventListener(type: 'message', listener: (event: MessageEvent<DeflateAnswer>) => void): void;
-  removeEventListener(type: 'message', listener: (event: MessageEvent<DeflateAnswer>) => void): void;
+/** One block of the copy's text, as the engine hands it out. */
+export interface CopyBlock {
+  /** The block's dictionary, then its text. */
+  bytes: Uint8Array<ArrayBuffer>;
+  dictionarySize: number;
+  last: boolean;
 }
 
-let nextId = 1;
+/** A block of the copy could not be compressed. */
+export class CopyWriteError extends Error {}
+/** The copy's last block could not be compressed. */
+export class CopyFinalizeError extends Error {}
+
+interface InFlight {
+  deflated: Promise<DeflatedBlock>;
+  textSize: number;
+  last: boolean;
+}
 
 export class CopyCollector {
-  private readonly id = nextId++;
-  private batch = new Uint8Array(BATCH_BYTES);
-  private batchBytes = 0;
-  private waiting = 0;
-  private wakeUp: (() => void) | null = null;
-  private ended: ((answer: DeflateAnswer) => void) | null = null;
+  private readonly inFlight: InFlight[] = [];
+  private readonly parts: Blob[] = [];
+  private pending: Uint8Array<ArrayBuffer>[] = [];
+  private pendingBytes = 0;
+  private failure: unknown = null;
   private discarded = false;
-  /** The deflater's failure, once it failed before the end. */
-  private failure: DeflateAnswer | null = null;
 
+  /**
+   * `blockDeflated` hears each block's CRC-32 and text length, in the
+   * copy's order.
+   */
   constructor(
-    private readonly deflater: DeflatePort,
+    private readonly pool: BlockDeflaters,
     private readonly header: Uint8Array<ArrayBuffer>,
-  ) {
-    deflater.addEventListener('message', this.onAnswer);
-  }
-
-  private readonly onAnswer = (event: MessageEvent<DeflateAnswer>): void => {
-    const answer = event.data;
-    if (answer.id !== this.id && answer.id !== EVERY_COPY) return;
-    if (answer.type === 'failed' && !this.ended) {
-      // Stop waiting: finish() reports it.
-      this.failure = answer;
-      this.wakeUp?.();
-      this.wakeUp = null;
-    } else if (answer.type === 'ack') {
-      this.waiting -= 1;
-      this.wakeUp?.();
-      this.wakeUp = null;
-    } else {
-      this.ended?.(answer);
-    }
-  };
-
-  private send(): void {
-    if (this.batchBytes === 0) return;
-    const text = this.batchBytes === this.batch.length ? this.batch : this.batch.slice(0, this.batchBytes);
-    this.batch = new Uint8Array(BATCH_BYTES);
-    this.batchBytes = 0;
-    this.waiting += 1;
-    this.deflater.postMessage({ type: 'data', id: this.id, text }, [text.buffer]);
-  }
+    private readonly blockDeflated: (crc: number, textSize: number) => void,
+  ) {}
 
   /**
-   * Takes the next bytes of the copy's text (copied at once, so they may be a
-   * view into memory that changes later); waits while the deflater is behind.
+   * Sends a block to be deflated (its bytes are transferred away); waits
+   * while the workers are behind. A failure is kept for finish().
    */
-  async write(text: Uint8Array<ArrayBuffer>): Promise<void> {
-    let from = 0;
-    while (!this.discarded && from < text.length) {
-      const taken = Math.min(text.length - from, this.batch.length - this.batchBytes);
-      this.batch.set(text.subarray(from, from + taken), this.batchBytes);
-      this.batchBytes += taken;
-      from += taken;
-      if (this.batchBytes === this.batch.length) this.send();
-    }
-    while (!this.discarded && !this.failure && this.waiting >= MAX_WAITING_BATCHES) {
-      await new Promise<void>((resolve) => (this.wakeUp = resolve));
+  async add(block: CopyBlock): Promise<void> {
+    if (this.discarded || this.failure) return;
+    // Measured before the bytes are transferred away.
+    const textSize = block.bytes.length - block.dictionarySize;
+    const deflated = this.pool.deflate(block.bytes, block.dictionarySize, block.last);
+    // Its failure is taken when it is joined; until then it is not unhandled.
+    deflated.catch(() => undefined);
+    this.inFlight.push({ deflated, textSize, last: block.last });
+    try {
+      while (this.inFlight.length >= 2 * this.pool.size) await this.joinFirst();
+    } catch (error) {
+      this.failure = error;
     }
   }
 
-  /**
-   * Ends the deflate stream; the whole copy as one Blob. Throws
-   * CompressorUnavailable when the compressor failed.
-   */
-  async finish(trailer: Uint8Array<ArrayBuffer>): Promise<Blob> {
-    this.send();
-    const answer =
-      this.failure ??
-      (await new Promise<DeflateAnswer>((resolve) => {
-        this.ended = resolve;
-        this.deflater.postMessage({ type: 'finish', id: this.id });
-      }));
-    this.deflater.removeEventListener('message', this.onAnswer);
-    if (answer.type === 'failed') throw new CompressorUnavailable(answer.message);
-    if (answer.type !== 'done') throw new CopyWriteError('no copy');
-    return new Blob([this.header, answer.deflated, trailer]);
-  }
-
-  /** No copy will be published: stop compressing and drop what was made. */
-  discard(): void {
+  private async joinFirst(): Promise<void> {
+    const first = this.inFlight.shift()!;
+    let block: DeflatedBlock;
+    try {
+      block = await first.deflated;
+    } catch (error) {
+      if (!(error instanceof BlockOutOfMemory)) throw error;
+      throw first.last ? new CopyFinalizeError(error.message) : new CopyWriteError(error.message);
+    }
     if (this.discarded) return;
+    this.blockDeflated(block.crc, first.textSize);
+    this.pending.push(block.deflated);
+    this.pendingBytes += block.deflated.length;
+    if (this.pendingBytes >= FOLD_BYTES) {
+      this.parts.push(new Blob(this.pending));
+      this.pending = [];
+      this.pendingBytes = 0;
+    }
+  }
+
+  /**
+   * Joins the remaining blocks; the whole copy as one Blob, ended by
+   * `trailer()` once every block is joined. Throws CompressorUnavailable,
+   * CopyWriteError or CopyFinalizeError.
+   */
+  async finish(trailer: () => Uint8Array<ArrayBuffer>): Promise<Blob> {
+    while (!this.failure && this.inFlight.length > 0) {
+      try {
+        await this.joinFirst();
+      } catch (error) {
+        this.failure = error;
+      }
+    }
+    if (this.failure) throw this.failure;
+    return new Blob([this.header, ...this.parts, ...this.pending, trailer()]);
+  }
+
+  /** No copy will be published: drop what was made and what is still coming. */
+  discard(): void {
     this.discarded = true;
-    this.batchBytes = 0;
-    this.deflater.postMessage({ type: 'discard', id: this.id });
-    this.deflater.removeEventListener('message', this.onAnswer);
-    this.wakeUp?.();
+    this.inFlight.length = 0;
+    this.parts.length = 0;
+    this.pending = [];
   }
 }

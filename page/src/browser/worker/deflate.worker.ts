@@ -1,99 +1,63 @@
-// Deflates the copy's text on a thread of its own, so the conversion worker
-// inflates and checks the next text while this one compresses: the
-// browser's CompressionStream ("deflate-raw"), the compressed bytes gathered
-// into Blobs a few MiB at a time (the browser keeps those, on disk when
-// large). Each piece of text is acknowledged once it is compressed, so the
-// conversion worker never runs far ahead.
+// A deflate worker: deflates blocks of copies with zlib compiled to
+// WebAssembly (native/src/web/deflate_exports.cpp), the same block deflater
+// the desktop uses, so its copies are the same bytes. The page runs several
+// of these for the conversion worker (deflaterPool.ts).
+import createDeflater from 'web-engine/vtproj_deflate.mjs';
+import wasmUrl from 'web-engine/vtproj_deflate.wasm?url';
 import { errorText } from '../../app/errorText';
-import type { DeflateAnswer, DeflateRequest } from './deflateProtocol';
+import type { DeflateAnswer, DeflateRequest, DeflateWorkerReady } from './deflateProtocol';
 
-const FOLD_BYTES = 4 * 1024 * 1024;
-
-interface Stream {
-  /** Null when no compressor could be made (`fault` says why). */
-  writer: WritableStreamDefaultWriter<Uint8Array<ArrayBuffer>> | null;
-  drained: Promise<void>;
-  parts: Blob[];
-  pending: Uint8Array<ArrayBuffer>[];
-  pendingBytes: number;
-  fault: unknown;
+interface DeflaterModule {
+  HEAPU8: Uint8Array<ArrayBuffer>;
+  _vd_input(size: number): number;
+  _vd_deflate(dictionarySize: number, textSize: number, last: number): number;
+  _vd_output(): number;
+  _vd_output_size(): number;
+  _vd_crc(): number;
 }
 
-const streams = new Map<number, Stream>();
-const post = (answer: DeflateAnswer) => self.postMessage(answer);
+const loading = new Promise<DeflaterModule>((resolve, reject) => {
+  // A module that aborts while it loads does not reject its promise in every
+  // browser: its abort does.
+  createDeflater({ locateFile: () => wasmUrl, onAbort: (what: unknown) => reject(new Error(String(what))) }).then(
+    (module) => resolve(module as DeflaterModule),
+    reject,
+  );
+});
+loading.catch(() => undefined);
 
-function open(id: number): Stream {
-  const stream: Stream = {
-    writer: null,
-    drained: Promise.resolve(),
-    parts: [],
-    pending: [],
-    pendingBytes: 0,
-    fault: null,
-  };
-  streams.set(id, stream);
-  let deflater: CompressionStream;
-  try {
-    deflater = new CompressionStream('deflate-raw');
-  } catch (error) {
-    // A browser without it: the copy fails with the browser's description.
-    stream.fault = error;
-    return stream;
+function deflate(module: DeflaterModule, request: DeflateRequest): [DeflateAnswer, Transferable[]] {
+  const { id, bytes, dictionarySize, last } = request;
+  const at = module._vd_input(bytes.length);
+  if (at === 0 && bytes.length > 0) return [{ id, outOfMemory: true }, []];
+  module.HEAPU8.set(bytes, at);
+  if (module._vd_deflate(dictionarySize, bytes.length - dictionarySize, last ? 1 : 0) !== 0) {
+    return [{ id, outOfMemory: true }, []];
   }
-  const reader = deflater.readable.getReader();
-  stream.writer = deflater.writable.getWriter();
-  stream.drained = (async () => {
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) return;
-      stream.pending.push(value);
-      stream.pendingBytes += value.length;
-      if (stream.pendingBytes >= FOLD_BYTES) {
-        stream.parts.push(new Blob(stream.pending));
-        stream.pending = [];
-        stream.pendingBytes = 0;
-      }
-    }
-  })();
-  stream.drained.catch(() => undefined);
-  return stream;
+  const out = module._vd_output();
+  const deflated = module.HEAPU8.slice(out, out + module._vd_output_size());
+  return [{ id, deflated, crc: module._vd_crc() >>> 0 }, [deflated.buffer]];
 }
 
-async function handle(request: DeflateRequest): Promise<void> {
-  const stream = streams.get(request.id) ?? (request.type !== 'discard' ? open(request.id) : undefined);
-  if (!stream) return;
-  switch (request.type) {
-    case 'data':
-      if (!stream.fault && stream.writer) {
-        try {
-          await stream.writer.write(request.text);
-        } catch (error) {
-          stream.fault = error;
-        }
-      }
-      post({ type: 'ack', id: request.id });
-      return;
-    case 'finish':
-      streams.delete(request.id);
-      try {
-        if (stream.fault || !stream.writer) throw stream.fault;
-        await stream.writer.close();
-        await stream.drained;
-        post({ type: 'done', id: request.id, deflated: new Blob([...stream.parts, ...stream.pending]) });
-      } catch (error) {
-        post({ type: 'failed', id: request.id, message: errorText(error) });
-      }
-      return;
-    case 'discard':
-      streams.delete(request.id);
-      stream.writer?.abort().catch(() => undefined);
-      return;
-  }
-}
-
-// Requests are handled in order: a stream's pieces, then its end.
-let queue: Promise<void> = Promise.resolve();
 self.addEventListener('message', (event: MessageEvent<DeflateRequest>) => {
   const request = event.data;
-  queue = queue.then(() => handle(request));
+  loading.then(
+    (module) => {
+      let answer: DeflateAnswer;
+      let transfer: Transferable[] = [];
+      try {
+        [answer, transfer] = deflate(module, request);
+      } catch (error) {
+        // An abort (out of memory past what the module can grow to) leaves
+        // the module unusable.
+        answer = { id: request.id, unavailable: errorText(error) };
+      }
+      self.postMessage(answer, { transfer });
+    },
+    (error: unknown) => self.postMessage({ id: request.id, unavailable: errorText(error) } satisfies DeflateAnswer),
+  );
 });
+
+// Blocks are sent from here on; the pool starts another worker when this is
+// never heard (a browser now and then never runs a new worker's script).
+self.postMessage({ ready: true } satisfies DeflateWorkerReady);

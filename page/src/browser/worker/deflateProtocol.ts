@@ -1,14 +1,62 @@
-// Messages between the conversion worker and the deflate worker.
+// Blocks of a copy on their way to a deflate worker and back: the
+// conversion worker asks the page (deflateRelay.ts), which runs the deflate
+// workers (deflaterPool.ts), and each deflate worker (deflate.worker.ts)
+// answers the page.
 
-export type DeflateRequest =
-  | { type: 'data'; id: number; text: Uint8Array<ArrayBuffer> }
-  | { type: 'finish'; id: number }
-  | { type: 'discard'; id: number };
-
-/** The `id` of an answer about every copy (the deflate worker stopped). */
-export const EVERY_COPY = 0;
+/** One block of the copy: its dictionary, then its text (transferred). */
+export interface DeflateRequest {
+  id: number;
+  bytes: Uint8Array<ArrayBuffer>;
+  dictionarySize: number;
+  /** The copy's last block: it ends the deflate stream. */
+  last: boolean;
+}
 
 export type DeflateAnswer =
-  | { type: 'ack'; id: number }
-  | { type: 'done'; id: number; deflated: Blob }
-  | { type: 'failed'; id: number; message: string };
+  /** The block deflated, and the CRC-32 of its text. */
+  | { id: number; deflated: Uint8Array<ArrayBuffer>; crc: number }
+  /** The block did not fit in the deflater's memory. */
+  | { id: number; outOfMemory: true }
+  /** No deflater could deflate it: its worker did not start, load or run. */
+  | { id: number; unavailable: string };
+
+/** What a deflate worker says once its script runs: it takes blocks from now on. */
+export interface DeflateWorkerReady {
+  ready: true;
+}
+
+/** The compressor could not run: the converter's failure, not the file's. */
+export class CompressorUnavailable extends Error {}
+
+/** A block the deflater had no memory for: the copy's failure. */
+export class BlockOutOfMemory extends Error {}
+
+export interface DeflatedBlock {
+  deflated: Uint8Array<ArrayBuffer>;
+  /** The CRC-32 of the block's text. */
+  crc: number;
+}
+
+/** Deflate workers as a copy uses them. */
+export interface BlockDeflaters {
+  /** How many blocks are deflated at once. */
+  readonly size: number;
+  /**
+   * Deflates a block (its bytes are transferred away). Rejects with
+   * CompressorUnavailable or BlockOutOfMemory.
+   */
+  deflate(bytes: Uint8Array<ArrayBuffer>, dictionarySize: number, last: boolean): Promise<DeflatedBlock>;
+}
+
+/** The answer that stands for a failed block. */
+export function failureAnswer(id: number, error: unknown): DeflateAnswer {
+  if (error instanceof BlockOutOfMemory) return { id, outOfMemory: true };
+  return { id, unavailable: error instanceof Error ? error.message : String(error) };
+}
+
+/** The block or the failure an answer stands for. */
+export function settle(answer: DeflateAnswer, resolve: (block: DeflatedBlock) => void, reject: (error: Error) => void) {
+  if ('deflated' in answer) resolve({ deflated: answer.deflated, crc: answer.crc });
+  else if ('outOfMemory' in answer) reject(new BlockOutOfMemory('out of memory'));
+  else reject(new CompressorUnavailable(answer.unavailable));
+}

@@ -1,6 +1,7 @@
 // The WebAssembly engine as the worker uses it: typed calls over the module's
 // exported functions, with bytes and texts passed through its memory.
 // native/src/web/engine_exports.cpp is the other side.
+import type { CopyBlock } from './copyCollector';
 
 /** The exported functions of the engine module (emscripten's naming). */
 export interface EngineModule {
@@ -15,9 +16,12 @@ export interface EngineModule {
   _vt_input(size: number): number;
   _vt_run(): number;
   _vt_input_failed(size: number): number;
-  _vt_output(): number;
-  _vt_output_size(): number;
-  _vt_output_taken(): void;
+  _vt_block(): number;
+  _vt_block_data(): number;
+  _vt_block_size(): number;
+  _vt_block_dictionary_size(): number;
+  _vt_block_taken(): void;
+  _vt_block_deflated(crc: number, size: number): void;
   _vt_second_pass(): number;
   _vt_copy_header(): number;
   _vt_copy_trailer(): number;
@@ -28,13 +32,13 @@ export interface EngineModule {
 export enum Step {
   /** The file's result is ready (`text()`). */
   ResultReady = 0,
-  /** The copy is complete: take the last output, then publish it. */
+  /** The copy is complete: take its last blocks, then publish it. */
   CopyWritten = 1,
   /** Start the second pass and stream the file again from its first byte. */
   ReadAgain = 2,
   /** Every byte given so far is used: give the next ones. */
   NeedInput = 3,
-  /** Take the copy's output, then `run()`. */
+  /** Take the copy's blocks (`takeBlock()`), then `run()`. */
   OutputReady = 4,
 }
 
@@ -46,6 +50,13 @@ export enum PublishOutcome {
   CreateFailed = 3,
   WriteFailed = 4,
   FinalizeFailed = 5,
+}
+
+/** What `_vt_block()` says is ready. */
+enum BlockKind {
+  None = 0,
+  Block = 1,
+  Last = 2,
 }
 
 export enum Unreadable {
@@ -120,17 +131,20 @@ export class Engine {
     return this.module._vt_input_failed(this.putText(description));
   }
 
-  /**
-   * The copy's text made since the last `outputTaken()`: a view into the
-   * engine's memory, valid until the next call into the engine.
-   */
-  output(): Uint8Array<ArrayBuffer> {
-    const at = this.module._vt_output();
-    return this.module.HEAPU8.subarray(at, at + this.module._vt_output_size());
+  /** The copy's next block, copied out of the engine, or null when none is ready. */
+  takeBlock(): CopyBlock | null {
+    const kind = this.module._vt_block();
+    if (kind === BlockKind.None) return null;
+    const at = this.module._vt_block_data();
+    const bytes = this.module.HEAPU8.slice(at, at + this.module._vt_block_size());
+    const dictionarySize = this.module._vt_block_dictionary_size();
+    this.module._vt_block_taken();
+    return { bytes, dictionarySize, last: kind === BlockKind.Last };
   }
 
-  outputTaken(): void {
-    this.module._vt_output_taken();
+  /** A block was deflated: the CRC-32 and length of its text, in the copy's order. */
+  blockDeflated(crc: number, textSize: number): void {
+    this.module._vt_block_deflated(crc, textSize);
   }
 
   /** Opens the copy for a second pass; false when that failed (the text is the result). */
@@ -142,6 +156,7 @@ export class Engine {
     return this.bytes(this.module._vt_copy_header());
   }
 
+  /** The copy's trailer, once every block was deflated. */
   copyTrailer(): Uint8Array<ArrayBuffer> {
     return this.bytes(this.module._vt_copy_trailer());
   }

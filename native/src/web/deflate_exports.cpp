@@ -1,0 +1,71 @@
+// The browser edition's block deflater: one of these runs in each of the
+// page's deflate workers, zlib compiled to WebAssembly with the desktop's
+// block deflater (block_deflater.h), so the browser's copies are the same
+// bytes as the desktop's.
+//
+// The worker copies a block (its dictionary, then its text) to
+// vd_input(), calls vd_deflate(), and copies vd_output_size() bytes from
+// vd_output(); vd_crc() is the CRC-32 of the block's text.
+#include <emscripten/emscripten.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "vtproj/block_deflater.h"
+#include "vtproj/crc32.h"
+
+namespace {
+
+struct Module {
+  std::vector<char> input;
+  std::optional<vtproj::BlockDeflater> deflater;
+  vtproj::DeflatedBytes output;
+  std::uint32_t crc = 0;
+};
+
+Module& module() {
+  static Module instance;
+  return instance;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Room for a block of `size` bytes; null when there is no memory for it.
+EMSCRIPTEN_KEEPALIVE char* vd_input(std::size_t size) {
+  try {
+    auto& input = module().input;
+    if (input.size() < size) input.resize(size);
+    return input.data();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+// Deflates the block in the input: `dictionary_size` bytes of dictionary,
+// then `text_size` bytes of text; `last` ends the stream. 0 when done, 1 when
+// out of memory.
+EMSCRIPTEN_KEEPALIVE int vd_deflate(std::size_t dictionary_size, std::size_t text_size, int last) {
+  Module& m = module();
+  const std::string_view bytes(m.input.data(), dictionary_size + text_size);
+  try {
+    if (!m.deflater) m.deflater.emplace();
+    m.deflater->compress(bytes.substr(0, dictionary_size), bytes.substr(dictionary_size),
+                         last != 0, m.output);
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  m.crc = vtproj::crc32_update(0, bytes.data() + dictionary_size, text_size);
+  return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* vd_output() { return module().output.data.get(); }
+EMSCRIPTEN_KEEPALIVE std::size_t vd_output_size() { return module().output.size; }
+EMSCRIPTEN_KEEPALIVE std::uint32_t vd_crc() { return module().crc; }
+
+}  // extern "C"
