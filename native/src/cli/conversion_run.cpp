@@ -15,9 +15,9 @@
 #include "cli/path_list.h"
 #include "cli/progress_line.h"
 #include "cli/report.h"
-#include "vtproj/os_error.h"
+#include "vtproj/base/os_error.h"
+#include "vtproj/core/project_path.h"
 #include "vtproj/process.h"
-#include "vtproj/project_path.h"
 
 namespace vtproj::cli {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cli/command_line.h"
-#include "vtproj/messages.h"
+#include "vtproj/catalogue/messages.h"
 
 namespace vtproj::cli {
 

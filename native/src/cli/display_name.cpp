@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "vtproj/utf8.h"
+#include "vtproj/base/utf8.h"
 
 namespace vtproj::cli {
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "vtproj/os_error.h"
-#include "vtproj/project_path.h"
+#include "vtproj/base/os_error.h"
+#include "vtproj/core/project_path.h"
 
 namespace vtproj::cli {
 

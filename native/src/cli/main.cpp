@@ -12,8 +12,8 @@
 #include "cli/command_line.h"
 #include "cli/conversion_run.h"
 #include "cli/line_writer.h"
-#include "vtproj/messages.h"
-#include "vtproj/os_error.h"
+#include "vtproj/base/os_error.h"
+#include "vtproj/catalogue/messages.h"
 
 using namespace vtproj::cli;
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "cli/display_name.h"
-#include "vtproj/project_path.h"
-#include "vtproj/utf8.h"
+#include "vtproj/base/utf8.h"
+#include "vtproj/core/project_path.h"
 
 namespace vtproj::cli {
 

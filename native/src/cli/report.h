@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "cli/line_writer.h"
-#include "vtproj/process_result.h"
+#include "vtproj/core/process_result.h"
 
 namespace vtproj::cli {
 

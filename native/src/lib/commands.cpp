@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "vtproj/messages.h"
+#include "vtproj/catalogue/messages.h"
 #include "vtproj/process.h"
 
 namespace app {

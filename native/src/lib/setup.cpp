@@ -1,8 +1,8 @@
 #include "lib/setup.h"
 
 #include "lib/app_menu.h"
-#include "vtproj/executable_resource_locator.h"
-#include "vtproj/messages.h"
+#include "vtproj/catalogue/messages.h"
+#include "vtproj/files/executable_resource_locator.h"
 
 namespace app {
 

@@ -9,14 +9,14 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "vtproj/conversion.h"
-#include "vtproj/copy_file_target.h"
-#include "vtproj/decompressed_stream.h"
-#include "vtproj/os_error.h"
-#include "vtproj/pipe_writer_wait.h"
-#include "vtproj/project_path.h"
-#include "vtproj/result_texts.h"
-#include "vtproj/spill_file.h"
+#include "vtproj/base/os_error.h"
+#include "vtproj/core/conversion.h"
+#include "vtproj/core/project_path.h"
+#include "vtproj/core/result_texts.h"
+#include "vtproj/files/copy_file_target.h"
+#include "vtproj/files/pipe_writer_wait.h"
+#include "vtproj/files/spill_file.h"
+#include "vtproj/gzip/decompressed_stream.h"
 
 namespace vtproj {
 

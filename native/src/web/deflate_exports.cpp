@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "vtproj/block_deflater.h"
-#include "vtproj/crc32.h"
+#include "vtproj/gzip/block_deflater.h"
+#include "vtproj/gzip/crc32.h"
 
 namespace {
 

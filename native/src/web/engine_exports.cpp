@@ -30,15 +30,15 @@
 #include <variant>
 #include <vector>
 
-#include "vtproj/conversion.h"
-#include "vtproj/copy_chunker.h"
-#include "vtproj/crc32.h"
-#include "vtproj/gzip_format.h"
-#include "vtproj/gzip_reader.h"
-#include "vtproj/messages.h"
-#include "vtproj/os_error.h"
-#include "vtproj/process_result.h"
-#include "vtproj/project_path.h"
+#include "vtproj/base/os_error.h"
+#include "vtproj/catalogue/messages.h"
+#include "vtproj/core/conversion.h"
+#include "vtproj/core/process_result.h"
+#include "vtproj/core/project_path.h"
+#include "vtproj/gzip/copy_chunker.h"
+#include "vtproj/gzip/crc32.h"
+#include "vtproj/gzip/gzip_format.h"
+#include "vtproj/gzip/gzip_reader.h"
 #include "web/web_messages.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "cli/cli_fixture.h"
 #include "support/pipe_writer.h"
-#include "vtproj/project_path.h"
+#include "vtproj/core/project_path.h"
 
 namespace vtproj {
 namespace {

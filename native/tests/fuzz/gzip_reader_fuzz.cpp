@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "vtproj/gzip_reader.h"
+#include "vtproj/gzip/gzip_reader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "vtproj/xml_version.h"
+#include "vtproj/xml/xml_version.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <set>
 
 #include "lib/fake_app.h"
-#include "vtproj/gzip_test_data.h"
-#include "vtproj/messages.h"
+#include "vtproj/catalogue/messages.h"
+#include "vtproj/gzip/gzip_test_data.h"
 
 namespace {
 

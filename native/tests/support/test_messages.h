@@ -1,7 +1,7 @@
 // The real catalogue, for tests that check texts built from it.
 #pragma once
 
-#include "vtproj/messages.h"
+#include "vtproj/catalogue/messages.h"
 
 namespace vtproj::testing {
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "support/test_messages.h"
-#include "vtproj/gzip_test_data.h"
+#include "vtproj/gzip/gzip_test_data.h"
 #include "vtproj/process.h"
 
 namespace vtproj::testing {

@@ -2,9 +2,9 @@
 #include <sys/stat.h>
 
 #include "vtproj/conversion_fixture.h"
-#include "vtproj/decompressed_stream.h"
-#include "vtproj/parallel_gzip_writer.h"
-#include "vtproj/xml_version.h"
+#include "vtproj/gzip/decompressed_stream.h"
+#include "vtproj/gzip/parallel_gzip_writer.h"
+#include "vtproj/xml/xml_version.h"
 
 namespace vtproj {
 namespace {

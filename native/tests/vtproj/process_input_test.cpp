@@ -13,12 +13,12 @@
 #include <thread>
 #include <vector>
 
-#include "vtproj/conversion.h"
+#include "vtproj/core/conversion.h"
 #include "support/address_sanitizer.h"
 #include "support/cli_runner.h"
 #include "support/pipe_writer.h"
 #include "vtproj/conversion_fixture.h"
-#include "vtproj/xml_version.h"
+#include "vtproj/xml/xml_version.h"
 
 namespace vtproj {
 namespace {

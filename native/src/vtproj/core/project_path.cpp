@@ -1,0 +1,112 @@
+#include "vtproj/core/project_path.h"
+
+#include "vtproj/base/utf8.h"
+
+namespace vtproj {
+
+namespace {
+
+// Drops trailing separators and "." components that do not start the path.
+std::string_view trim_trailing(std::string_view path) {
+  for (;;) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    if (path.size() >= 2 && path.ends_with("/.")) {
+      path.remove_suffix(1);
+      continue;
+    }
+    return path;
+  }
+}
+
+}  // namespace
+
+PathSplit split_path(std::string_view path) {
+  PathSplit split;
+  if (path.empty()) return split;
+  path = trim_trailing(path);
+  if (path == "/") return split;
+  const std::size_t slash = path.rfind('/');
+  const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  std::string_view parent = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+  if (!parent.empty()) {
+    const bool all_separators = parent.find_first_not_of('/') == std::string_view::npos;
+    if (!all_separators) parent = trim_trailing(parent);
+  }
+  split.parent = std::string(parent);
+  if (last != "." && last != "..") split.file_name = std::string(last);
+  return split;
+}
+
+std::optional<std::string> file_extension(std::string_view file_name) {
+  if (file_name == "..") return std::nullopt;
+  const std::size_t dot = file_name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  return std::string(file_name.substr(dot + 1));
+}
+
+std::string file_stem(std::string_view file_name) {
+  if (!file_extension(file_name)) return std::string(file_name);
+  return std::string(file_name.substr(0, file_name.rfind('.')));
+}
+
+std::optional<OutputLocation> output_location_for(std::string_view input_path) {
+  const PathSplit split = split_path(input_path);
+  if (!split.parent) return std::nullopt;
+  std::string stem = split.file_name ? file_stem(*split.file_name) : std::string();
+  if (!split.file_name || !is_valid_utf8(stem)) stem = std::string(kFallbackStem);
+  OutputLocation location;
+  location.directory = *split.parent;
+  location.file_name = stem + std::string(kOutputSuffix);
+  location.path = location.directory;
+  if (!location.path.empty() && location.path.back() != '/') location.path += '/';
+  location.path += location.file_name;
+  return location;
+}
+
+std::string to_text_lossy(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char lead = p[i];
+    if (lead < 0x80) {
+      text += static_cast<char>(lead);
+      ++i;
+      continue;
+    }
+    int need = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      need = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      need = 2;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      need = 3;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    }
+    // Take the longest valid start of a sequence; an incomplete or invalid
+    // sequence becomes one replacement character.
+    std::size_t j = i + 1;
+    int got = 0;
+    while (got < need && j < n && p[j] >= low && p[j] <= high) {
+      ++j;
+      ++got;
+      low = 0x80;
+      high = 0xBF;
+    }
+    if (need > 0 && got == need) {
+      text.append(bytes.substr(i, j - i));
+    } else {
+      text += "\xEF\xBF\xBD";
+    }
+    i = j;
+  }
+  return text;
+}
+
+}  // namespace vtproj

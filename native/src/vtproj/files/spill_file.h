@@ -1,0 +1,38 @@
+// An unnamed temporary file that keeps text for a second reading, for inputs
+// that cannot be read twice (a pipe, a device).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "vtproj/base/text_sink.h"
+
+namespace vtproj {
+
+// Created on the first write: unnamed (O_TMPFILE) in the preferred folder
+// (the output's, where the user has room), else in $TMPDIR or /tmp; where
+// unnamed files are not supported, a named one is removed right after it is
+// created. Nothing is ever left behind.
+class SpillFile : public TextSink {
+ public:
+  explicit SpillFile(std::string preferred_directory)
+      : preferred_directory_(std::move(preferred_directory)) {}
+  ~SpillFile() override;
+  SpillFile(const SpillFile&) = delete;
+  SpillFile& operator=(const SpillFile&) = delete;
+
+  bool write(std::string_view text) override;
+  // 0, or the errno of the first failure to create or write the file.
+  int error() const { return error_; }
+  // The file's descriptor (-1 when nothing was written), to read it back.
+  int fd() const { return fd_; }
+
+ private:
+  int create();
+
+  std::string preferred_directory_;
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+}  // namespace vtproj
