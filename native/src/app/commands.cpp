@@ -1,4 +1,4 @@
-#include "lib/commands.h"
+#include "app/commands.h"
 
 #include <chrono>
 #include <cstdint>

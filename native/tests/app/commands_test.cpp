@@ -1,4 +1,4 @@
-#include "lib/commands.h"
+#include "app/commands.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <fstream>
 #include <set>
 
-#include "lib/fake_app.h"
+#include "app/fake_app.h"
 #include "vtproj/gzip_test_data.h"
 #include "vtproj/messages.h"
 
