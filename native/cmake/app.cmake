@@ -53,12 +53,15 @@ std::string_view shell::bridge_world_script() {
 " @ONLY)
 
 # --- Shell ------------------------------------------------------------------
-# Platform-free parts of the shell: data types, the bridge protocol, asset
-# decoding, accelerator translation.
+# Platform-free parts of the shell: data types, the checks every backend
+# shares (the application object's and the bridge router's), the bridge
+# protocol, asset decoding, accelerator translation.
 add_library(vtproj_shell_common STATIC
   src/shell/accelerator.cpp
+  src/shell/app.cpp
   src/shell/assets.cpp
   src/shell/bridge_protocol.cpp
+  src/shell/bridge_router.cpp
   src/shell/menu.cpp
   src/shell/page_session.cpp)
 target_include_directories(vtproj_shell_common PUBLIC src)
