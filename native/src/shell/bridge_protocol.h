@@ -43,10 +43,11 @@ struct TakeOpenedFilesMessage {};
 using BridgeRequest = std::variant<ReadyMessage, InvokeMessage, OpenFileDialogMessage, RevealMessage,
                                    TakeOpenedFilesMessage>;
 
-// The page's text is read only within these bounds, so that a hostile page
-// cannot make the shell build a value many times the text's size or nest it
-// without end. A real request holds a few paths; a batch's reveal the paths
-// of its copies, some thousands at most.
+// The page's text is read only within these bounds, which cap what the
+// shell builds from one message (some 140 MiB at the peak for the worst text
+// of this size, a list of empty objects) and how deep it nests. A real
+// request holds a path or two; a batch's reveal the paths of its copies, of
+// which 4 MiB holds tens of thousands.
 inline constexpr std::size_t kMaxBridgeMessageBytes = 4 * 1024 * 1024;
 inline constexpr int kMaxBridgeMessageDepth = 32;
 
