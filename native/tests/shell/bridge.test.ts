@@ -16,7 +16,7 @@ function servePageHalf() {
   const { port1: port, port2: pagePort } = new window.Channel();
   const requests = new Arrivals<{ id: number; text: unknown }>();
   port.onmessage = ({ data }) => requests.push(data);
-  (window.page.postMessage as (...args: unknown[]) => void)({ appShellPort: true }, '*', [pagePort]);
+  window.page.postMessage({ appShellPort: true }, '*', [pagePort]);
   return { port, requests, appShell: window.page.appShell };
 }
 
@@ -56,12 +56,12 @@ describe('bridge.js', () => {
     window = createBridgeWindow();
     window.loadPageHalf();
     const seen = new Arrivals<unknown>();
-    (window.page.addEventListener as (...args: unknown[]) => void)('message', (event: { data: unknown }) =>
+    window.page.addEventListener('message', (event: { data: unknown }) =>
       seen.push(event.data),
     );
     const { port2 } = new window.Channel();
-    (window.page.postMessage as (...args: unknown[]) => void)({ appShellPort: true }, '*', [port2]);
-    (window.page.postMessage as (...args: unknown[]) => void)('after the handover', '*');
+    window.page.postMessage({ appShellPort: true }, '*', [port2]);
+    window.page.postMessage('after the handover', '*');
     expect(await seen.next()).toBe('after the handover');
   });
 

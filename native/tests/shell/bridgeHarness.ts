@@ -31,13 +31,21 @@ export class Arrivals<T> {
   }
 }
 
-interface MessageEventLike {
+export interface MessageEventLike {
   source: unknown;
-  data: unknown;
+  data: any;
   ports: MessagePort[];
   stopImmediatePropagation(): void;
 }
 type Listener = (event: MessageEventLike) => void;
+
+/** The page's view of the window: its "message" events, and what bridge.js adds. */
+export interface PageView {
+  addEventListener(type: string, listener: Listener, capture?: boolean): void;
+  removeEventListener(type: string, listener: Listener, capture?: boolean): void;
+  postMessage(data: unknown, origin: string, transfer?: MessagePort[]): void;
+  appShell?: any;
+}
 
 const scriptText = (name: string) => readFileSync(new URL(`../../src/shell/${name}`, import.meta.url), 'utf8');
 
@@ -54,16 +62,16 @@ export function createBridgeWindow() {
 
   // The page's view of the window, which bridge.js and the page's own
   // script see.
-  const page: Record<string, unknown> & { appShell?: any } = {
-    addEventListener(type: string, listener: Listener, capture = false) {
+  const page: PageView = {
+    addEventListener(type, listener, capture = false) {
       if (type === 'message') listeners.push({ listener, capture: Boolean(capture) });
     },
-    removeEventListener(type: string, listener: Listener, capture = false) {
+    removeEventListener(type, listener, capture = false) {
       const found = listeners.findIndex((entry) => entry.listener === listener && entry.capture === Boolean(capture));
       if (type === 'message' && found >= 0) listeners.splice(found, 1);
     },
     // As a window's: delivered later, capturing listeners first.
-    postMessage(data: unknown, _origin: string, transfer: MessagePort[] = []) {
+    postMessage(data, _origin, transfer = []) {
       setImmediate(() => {
         let stopped = false;
         const event: MessageEventLike = {
@@ -98,10 +106,9 @@ export function createBridgeWindow() {
     },
   };
   // The shell's script world: the same window's messages, and the channel.
-  const world: Record<string, unknown> = {
+  const world: { webkit: unknown; postMessage: PageView['postMessage']; __appShellReceive?: unknown } = {
     webkit: { messageHandlers: { bridge: channel } },
-    postMessage: (data: unknown, origin: string, transfer?: MessagePort[]) =>
-      (page.postMessage as (...args: unknown[]) => void)(data, origin, transfer),
+    postMessage: (data, origin, transfer) => page.postMessage(data, origin, transfer),
   };
 
   const run = (name: string, view: object) => new Function('window', 'MessageChannel', scriptText(name))(view, Channel);

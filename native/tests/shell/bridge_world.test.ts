@@ -14,7 +14,7 @@ async function loadShellHalf(answer?: Parameters<ReturnType<typeof createBridgeW
   window = createBridgeWindow();
   if (answer) window.answerWith(answer);
   const handedOver = new Promise<MessagePort>((resolve) => {
-    (window.page.addEventListener as (...args: unknown[]) => void)(
+    window.page.addEventListener(
       'message',
       (event: { ports: MessagePort[] }) => resolve(event.ports[0]),
       true,
