@@ -37,7 +37,9 @@ const desktopPage: UserConfig = {
   },
   test: {
     environment: 'jsdom',
-    include: ['tests/**/*.test.{ts,tsx}'],
+    // The window shell's bridge scripts (native/src/shell/*.js) are tested
+    // here too, beside their C++ side's tests.
+    include: ['tests/**/*.test.{ts,tsx}', '../native/tests/shell/*.test.ts'],
     restoreMocks: true,
     // Components' style sheets are loaded into the test document, so tests
     // can read the styles that the page's classes give.

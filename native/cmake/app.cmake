@@ -27,7 +27,7 @@ target_link_libraries(embed_page_files PRIVATE PkgConfig::BROTLIENC)
 set(VTPROJ_PAGE_ASSETS_SOURCE "${CMAKE_BINARY_DIR}/generated/page_assets.cpp")
 add_custom_command(
   OUTPUT "${VTPROJ_PAGE_ASSETS_SOURCE}"
-  COMMAND embed_page_files "${VTPROJ_PAGE_ASSETS_SOURCE}" lib/page_assets.h app::page_assets
+  COMMAND embed_page_files "${VTPROJ_PAGE_ASSETS_SOURCE}" app/page_assets.h app::page_assets
           "${VTPROJ_PAGE_DIR}" ${VTPROJ_PAGE_FILES}
   DEPENDS embed_page_files ${VTPROJ_PAGE_FILES}
   COMMENT "Compressing and embedding the page's files"
@@ -53,12 +53,15 @@ std::string_view shell::bridge_world_script() {
 " @ONLY)
 
 # --- Shell ------------------------------------------------------------------
-# Platform-free parts of the shell: data types, the bridge protocol, asset
-# decoding, accelerator translation.
+# Platform-free parts of the shell: data types, the checks every backend
+# shares (the application object's and the bridge router's), the bridge
+# protocol, asset decoding, accelerator translation.
 add_library(vtproj_shell_common STATIC
   src/shell/accelerator.cpp
+  src/shell/app.cpp
   src/shell/assets.cpp
   src/shell/bridge_protocol.cpp
+  src/shell/bridge_router.cpp
   src/shell/menu.cpp
   src/shell/page_session.cpp)
 target_include_directories(vtproj_shell_common PUBLIC src)
@@ -72,7 +75,10 @@ target_link_libraries(vtproj_shell
   PRIVATE PkgConfig::GTK4 PkgConfig::WEBKIT)
 
 # --- Program ----------------------------------------------------------------
-file(GLOB VTPROJ_APP_LIB_SOURCES CONFIGURE_DEPENDS src/lib/*.cpp)
+# The desktop program (src/app) in a library that its tests link too; only
+# main.cpp stays out of it.
+file(GLOB VTPROJ_APP_LIB_SOURCES CONFIGURE_DEPENDS src/app/*.cpp)
+list(REMOVE_ITEM VTPROJ_APP_LIB_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/src/app/main.cpp")
 add_library(vtproj_app_lib STATIC ${VTPROJ_APP_LIB_SOURCES})
 target_link_libraries(vtproj_app_lib PUBLIC vtproj_shell_common vtproj_core)
 target_compile_definitions(vtproj_app_lib PUBLIC VTPROJ_APP_ID="${VTPROJ_APP_ID}")
@@ -81,7 +87,7 @@ if(VTPROJ_DEV_SERVER)
 endif()
 
 set(VTPROJ_APP_NAME vantreel-project-downgrade-tool)
-add_executable(vtproj_app src/main.cpp "${VTPROJ_PAGE_ASSETS_SOURCE}")
+add_executable(vtproj_app src/app/main.cpp "${VTPROJ_PAGE_ASSETS_SOURCE}")
 set_target_properties(vtproj_app PROPERTIES OUTPUT_NAME ${VTPROJ_APP_NAME})
 target_link_libraries(vtproj_app PRIVATE vtproj_app_lib vtproj_shell)
 

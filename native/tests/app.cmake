@@ -3,7 +3,7 @@
 
 file(GLOB VTPROJ_APP_TEST_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/*_test.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/lib/*_test.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/*_test.cpp)
 add_executable(vtproj_app_tests ${VTPROJ_APP_TEST_SOURCES})
 target_include_directories(vtproj_app_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(vtproj_app_tests PRIVATE vtproj_app_lib vtproj_shell_common ZLIB::ZLIB GTest::gtest_main)

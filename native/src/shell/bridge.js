@@ -21,6 +21,8 @@
   };
   window.addEventListener("message", onHandover, true);
 
+  // Each request is written as JSON text once, here, a call's arguments
+  // inside it as they are; the shell's half passes the text on unread.
   let lastId = 0;
   const waiting = new Map();
   const call = (kind, fields) =>
@@ -97,8 +99,7 @@
 
   const appShell = Object.freeze({
     invoke(command, args) {
-      const argumentsText = JSON.stringify(args === undefined ? {} : args);
-      return call("invoke", { command: String(command), args: argumentsText === undefined ? "null" : argumentsText })
+      return call("invoke", { command: String(command), args: args === undefined ? {} : args })
         .then((reply) => JSON.parse(reply));
     },
     listen(event, handler) {

@@ -24,16 +24,41 @@ std::variant<std::vector<std::string>, std::string> string_list(const json& valu
   return out;
 }
 
-std::variant<BridgeRequest, std::string> parse_request(const std::string& kind, const json& message) {
+// True when arrays and objects in `text` nest more than `limit` deep. Exact
+// for JSON text, and for the part of any other text that a parser reads
+// before it fails, which is all it builds.
+bool nests_deeper_than(std::string_view text, int limit) {
+  int depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+std::variant<BridgeRequest, std::string> parse_request(const std::string& kind, json& message) {
   if (kind == "ready") return ReadyMessage{};
   if (kind == "invoke") {
     auto command = message.find("command");
     auto args = message.find("args");
     if (command == message.end() || !command->is_string()) return "the command name must be a string";
-    if (args == message.end() || !args->is_string() || !is_json(args->get_ref<const std::string&>())) {
-      return "the arguments must be JSON text";
-    }
-    return InvokeMessage{command->get<std::string>(), args->get<std::string>()};
+    if (args == message.end()) return "the call has no arguments";
+    return InvokeMessage{command->get<std::string>(), std::move(*args)};
   }
   if (kind == "openFileDialog") {
     const json options = message.value("options", json::object());
@@ -66,19 +91,20 @@ std::variant<BridgeRequest, std::string> parse_request(const std::string& kind, 
 
 }  // namespace
 
-std::variant<BridgeMessage, std::string> parse_bridge_message(std::string_view json_text) {
-  const json message = json::parse(json_text, nullptr, false);
+std::variant<BridgeRequest, std::string> parse_bridge_request(std::string_view json_text) {
+  if (json_text.size() > kMaxBridgeMessageBytes) {
+    return "a bridge message must not be larger than " +
+           std::to_string(kMaxBridgeMessageBytes / (1024 * 1024)) + " MiB";
+  }
+  if (nests_deeper_than(json_text, kMaxBridgeMessageDepth)) {
+    return "a bridge message must not nest more than " + std::to_string(kMaxBridgeMessageDepth) +
+           " levels deep";
+  }
+  json message = json::parse(json_text, nullptr, false);
   if (!message.is_object()) return std::string("a bridge message must be a JSON object");
   const json kind = message.value("kind", json());
   if (!kind.is_string()) return std::string("a bridge message needs a kind");
-  BridgeMessage out;
-  const json token = message.value("token", json(""));
-  if (!token.is_string()) return std::string("the page token must be a string");
-  out.token = token.get<std::string>();
-  auto request = parse_request(kind.get<std::string>(), message);
-  if (auto* problem = std::get_if<std::string>(&request)) return *problem;
-  out.request = std::move(std::get<BridgeRequest>(request));
-  return out;
+  return parse_request(kind.get<std::string>(), message);
 }
 
 bool is_valid_event_name(std::string_view name) {

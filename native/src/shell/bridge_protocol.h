@@ -1,9 +1,13 @@
 // The messages between the injected page script (bridge.js) and the shell.
-// The page posts one JSON text per message; the shell answers a call with
-// JSON text or a rejection text, and delivers events by calling the page's
-// receiver with JSON-encoded arguments only.
+// The page's half writes each request as one JSON text, a call's arguments
+// inside it as a JSON value; the shell's half posts that text unread, with
+// the page session's token beside it. The shell answers a call with JSON text
+// or a rejection text, and delivers events by calling the page's receiver
+// with JSON-encoded arguments only.
 #pragma once
 
+#include <cstddef>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +29,7 @@ struct DialogOptions {
 struct ReadyMessage {};
 struct InvokeMessage {
   std::string command;
-  std::string arguments_json;
+  nlohmann::json arguments;
 };
 struct OpenFileDialogMessage {
   DialogOptions options;
@@ -39,13 +43,17 @@ struct TakeOpenedFilesMessage {};
 using BridgeRequest = std::variant<ReadyMessage, InvokeMessage, OpenFileDialogMessage, RevealMessage,
                                    TakeOpenedFilesMessage>;
 
-struct BridgeMessage {
-  std::string token;  // empty for "ready", which asks for one
-  BridgeRequest request;
-};
+// The page's text is read only within these bounds, which cap what the
+// shell builds from one message (some 140 MiB at the peak for the worst text
+// of this size, a list of empty objects) and how deep it nests. A real
+// request holds a path or two; a batch's reveal the paths of its copies, of
+// which 4 MiB holds tens of thousands.
+inline constexpr std::size_t kMaxBridgeMessageBytes = 4 * 1024 * 1024;
+inline constexpr int kMaxBridgeMessageDepth = 32;
 
-// Returns the message, or a text saying why it cannot be taken.
-std::variant<BridgeMessage, std::string> parse_bridge_message(std::string_view json_text);
+// Reads the page's JSON text. Returns the request, or a text saying why it
+// cannot be taken.
+std::variant<BridgeRequest, std::string> parse_bridge_request(std::string_view json_text);
 
 // Event names use letters, digits, "-", "/", ":" and "_".
 bool is_valid_event_name(std::string_view name);

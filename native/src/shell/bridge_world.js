@@ -4,26 +4,26 @@
 // of the page can post to the shell. It announces the page load ("ready"),
 // keeps the session token, and serves the page's half (bridge.js) over a
 // private MessagePort that it hands over once, before any page script runs.
-// Messages to the shell travel as JSON text.
+// Each message to the shell is a request's JSON text, which this world
+// passes on unread, and the session token beside it.
 (() => {
   "use strict";
   const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.bridge;
   if (!channel) return;
 
-  const post = (message) => channel.postMessage(JSON.stringify(message));
+  const post = (token, text) => channel.postMessage({ token, text });
   let token = null;
-  const ready = post({ kind: "ready" }).then((answer) => {
+  const ready = post("", JSON.stringify({ kind: "ready" })).then((answer) => {
     token = answer;
     return answer;
   });
 
   const { port1: port, port2: pagePort } = new MessageChannel();
-  // A call of the page's half: its id and the message as JSON text, to which
-  // the token is added here.
+  // A call of the page's half: its id and its request as JSON text.
   port.onmessage = ({ data }) => {
     const { id, text } = data;
     ready
-      .then((current) => post({ ...JSON.parse(text), token: current }))
+      .then((current) => post(current, text))
       .then(
         (reply) => port.postMessage({ id, ok: true, reply }),
         (error) => port.postMessage({ id, ok: false, error: String((error && error.message) || error) }),

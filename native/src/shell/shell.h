@@ -1,12 +1,16 @@
 // The window shell: a small platform-free interface to the event loop, the
 // window with its web view, the page bridge, the menu bar and the system
 // services the page uses. One backend implements it per platform (GTK4 +
-// WebKitGTK on Linux); nothing here names a toolkit.
+// WebKitGTK on Linux); nothing here names a toolkit. What every platform
+// must check is done here, in the public methods, before they hand over to
+// the backend's *_impl methods; the page's messages pass the same way
+// through the BridgeRouter (bridge_router.h).
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,10 +35,12 @@ class Reply {
   virtual void reject(std::string text) = 0;
 };
 
-// One page call handed to the program's dispatcher.
+// One page call handed to the program's dispatcher. The arguments are the
+// page's, read within the bridge's bounds (any JSON value: the command
+// checks their shape).
 struct Invocation {
   std::string command;
-  std::string arguments_json;
+  nlohmann::json arguments;
   std::unique_ptr<Reply> reply;
 };
 
@@ -67,16 +73,15 @@ class App {
   // Ends the event loop; the process exits with `status`.
   virtual void exit(int status) = 0;
 
-  // Sends an event to every page that announced itself. Returns an error text for a name outside [A-Za-z0-9-/:_] or
-  // a payload that is not JSON.
-  virtual std::optional<std::string> emit(std::string_view event,
-                                          std::string_view payload_json) = 0;
+  // Sends an event to every page that announced itself. Returns an error
+  // text for a name outside [A-Za-z0-9-/:_] or a payload that is not JSON.
+  std::optional<std::string> emit(std::string_view event, std::string_view payload_json);
 
   // Installs the menu bar as the application menu. Returns the error text when
   // an item cannot be created (bad accelerator, repeated id, empty label).
-  virtual std::optional<std::string> set_menu(const MenuBar& menu) = 0;
+  std::optional<std::string> set_menu(const MenuBar& menu);
   // The one handler for all menu items; gets the chosen item's id.
-  virtual void on_menu_event(MenuHandler handler) = 0;
+  void on_menu_event(MenuHandler handler) { menu_handler_ = std::move(handler); }
 
   // Runs `task` on the shell's pool of worker threads. Safe from any thread.
   // Once the event loop has ended, new tasks are dropped unrun, and the
@@ -96,8 +101,33 @@ class App {
     return state_.get<T>();
   }
 
+ protected:
+  // For the backend, on the main thread. The user chose the menu item `id`.
+  void choose_menu_item(std::string_view id);
+  // Files handed to the program (its command line, "Open With", a second
+  // launch) wait here until a page that takes drops asks for them; the pages
+  // hear that some wait.
+  void open_files(std::vector<std::string> paths);
+
+  // What the backend does once the checks above have passed.
+  // Delivers the event to every page that announced itself; returns the
+  // error text of a backend that cannot.
+  virtual std::optional<std::string> emit_impl(std::string_view event,
+                                               std::string_view payload_json) = 0;
+  // Builds the validated menu; returns the error text for what this
+  // platform cannot show (an accelerator it has no keys for).
+  virtual std::optional<std::string> set_menu_impl(const MenuBar& menu) = 0;
+  // Tells every page that announced itself that opened files wait.
+  virtual void announce_opened_files_impl() = 0;
+
  private:
+  // The page's "takeOpenedFiles" request, routed by the page's bridge.
+  friend class BridgeRouter;
+  std::vector<std::string> take_opened_files();
+
   ManagedState state_;
+  MenuHandler menu_handler_;
+  std::vector<std::string> opened_files_;
 };
 
 // What the program is and which window it opens; fixed when built.

@@ -6,36 +6,47 @@
 
 namespace {
 
-using shell::BridgeMessage;
+using shell::BridgeRequest;
 
 TEST(BridgeProtocol, ReadsEachKindOfRequest) {
-  auto invoke = shell::parse_bridge_message(
-      R"({"kind":"invoke","token":"t1","command":"process_vtproj_file","args":"{\"filePath\":\"/a b\"}"})");
-  ASSERT_TRUE(std::holds_alternative<BridgeMessage>(invoke));
-  const auto& message = std::get<BridgeMessage>(invoke);
-  EXPECT_EQ(message.token, "t1");
-  const auto& call = std::get<shell::InvokeMessage>(message.request);
+  auto invoke = shell::parse_bridge_request(
+      R"({"kind":"invoke","command":"process_vtproj_file","args":{"filePath":"/a b"}})");
+  ASSERT_TRUE(std::holds_alternative<BridgeRequest>(invoke));
+  const auto& call = std::get<shell::InvokeMessage>(std::get<BridgeRequest>(invoke));
   EXPECT_EQ(call.command, "process_vtproj_file");
-  EXPECT_EQ(call.arguments_json, R"({"filePath":"/a b"})");
+  EXPECT_EQ(call.arguments, (nlohmann::json{{"filePath", "/a b"}}));
 
-  auto dialog = shell::parse_bridge_message(
-      R"({"kind":"openFileDialog","token":"t","options":{"multiple":true,"filters":[{"name":"Projects","extensions":["vtproj"]}]}})");
-  const auto& options =
-      std::get<shell::OpenFileDialogMessage>(std::get<BridgeMessage>(dialog).request).options;
+  auto dialog = shell::parse_bridge_request(
+      R"({"kind":"openFileDialog","options":{"multiple":true,"filters":[{"name":"Projects","extensions":["vtproj"]}]}})");
+  const auto& options = std::get<shell::OpenFileDialogMessage>(std::get<BridgeRequest>(dialog)).options;
   EXPECT_TRUE(options.multiple);
   ASSERT_EQ(options.filters.size(), 1u);
   EXPECT_EQ(options.filters[0].name, "Projects");
   EXPECT_EQ(options.filters[0].extensions, std::vector<std::string>{"vtproj"});
 
-  auto reveal = shell::parse_bridge_message(R"({"kind":"reveal","token":"t","paths":["/a","/b"]})");
-  EXPECT_EQ(std::get<shell::RevealMessage>(std::get<BridgeMessage>(reveal).request).paths,
+  auto reveal = shell::parse_bridge_request(R"({"kind":"reveal","paths":["/a","/b"]})");
+  EXPECT_EQ(std::get<shell::RevealMessage>(std::get<BridgeRequest>(reveal)).paths,
             (std::vector<std::string>{"/a", "/b"}));
 
-  auto ready = shell::parse_bridge_message(R"({"kind":"ready"})");
-  EXPECT_TRUE(std::holds_alternative<shell::ReadyMessage>(std::get<BridgeMessage>(ready).request));
+  auto ready = shell::parse_bridge_request(R"({"kind":"ready"})");
+  EXPECT_TRUE(std::holds_alternative<shell::ReadyMessage>(std::get<BridgeRequest>(ready)));
 
-  auto take = shell::parse_bridge_message(R"({"kind":"takeOpenedFiles","token":"t"})");
-  EXPECT_TRUE(std::holds_alternative<shell::TakeOpenedFilesMessage>(std::get<BridgeMessage>(take).request));
+  auto take = shell::parse_bridge_request(R"({"kind":"takeOpenedFiles"})");
+  EXPECT_TRUE(std::holds_alternative<shell::TakeOpenedFilesMessage>(std::get<BridgeRequest>(take)));
+}
+
+// A call's arguments are whatever JSON value the page gave: the command
+// checks their shape, and gets them as they were written.
+TEST(BridgeProtocol, CallArgumentsAreAnyJsonValue) {
+  for (const char* args : {R"({"filePath":"/x","deep":[[1,{"a":null}]]})", "[]", "null", R"("text")",
+                           "-0.5", R"({"filePath":"a\"b\u00e9"})"}) {
+    const std::string text = std::string(R"({"kind":"invoke","command":"c","args":)") + args + "}";
+    auto parsed = shell::parse_bridge_request(text);
+    ASSERT_TRUE(std::holds_alternative<BridgeRequest>(parsed)) << args;
+    EXPECT_EQ(std::get<shell::InvokeMessage>(std::get<BridgeRequest>(parsed)).arguments,
+              nlohmann::json::parse(args))
+        << args;
+  }
 }
 
 // Files handed to the program reach the page as one drop of their paths.
@@ -52,18 +63,57 @@ TEST(BridgeProtocol, RefusesMalformedMessagesWithAText) {
       "[1,2]",
       R"({"token":"t"})",
       R"({"kind":"launch","token":"t"})",
-      R"({"kind":"invoke","token":"t","args":"{}"})",
-      R"({"kind":"invoke","token":"t","command":"x","args":"{broken"})",
-      R"({"kind":"invoke","token":5,"command":"x","args":"{}"})",
-      R"({"kind":"reveal","token":"t","paths":"/a"})",
-      R"({"kind":"reveal","token":"t","paths":["/a",3]})",
-      R"({"kind":"openFileDialog","token":"t","options":{"multiple":"yes"}})",
-      R"({"kind":"openFileDialog","token":"t","options":{"filters":[{"extensions":["vtproj"]}]}})",
+      R"({"kind":"invoke","args":{}})",
+      R"({"kind":"invoke","command":"x"})",
+      R"({"kind":"invoke","command":"x","args":{broken})",
+      R"({"kind":"invoke","command":7,"args":{}})",
+      R"({"kind":"invoke","command":"x","args":{}} trailing)",
+      R"({"kind":"reveal","paths":"/a"})",
+      R"({"kind":"reveal","paths":["/a",3]})",
+      R"({"kind":"openFileDialog","options":{"multiple":"yes"}})",
+      R"({"kind":"openFileDialog","options":{"filters":[{"extensions":["vtproj"]}]}})",
+      // Not UTF-8.
+      "{\"kind\":\"reveal\",\"paths\":[\"/a\xff\"]}",
   };
   for (const char* text : kMalformed) {
-    auto parsed = shell::parse_bridge_message(text);
+    auto parsed = shell::parse_bridge_request(text);
     ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << text;
     EXPECT_FALSE(std::get<std::string>(parsed).empty()) << text;
+  }
+}
+
+// The page's text is read only within its bounds; at them it is read whole.
+TEST(BridgeProtocol, RefusesTextsBeyondItsBounds) {
+  const auto invoke_with = [](const std::string& args) {
+    return R"({"kind":"invoke","command":"c","args":)" + args + "}";
+  };
+  const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  const std::string frame = invoke_with(R"({"filePath":""})");
+  const auto of_size = [&](std::size_t size) {
+    return invoke_with(R"({"filePath":")" + std::string(size - frame.size(), 'a') + R"("})");
+  };
+  struct Case {
+    std::string name;
+    std::string text;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"largest", of_size(shell::kMaxBridgeMessageBytes), true},
+      {"one byte too large", of_size(shell::kMaxBridgeMessageBytes + 1), false},
+      // The envelope is one level, the arguments the rest.
+      {"deepest", invoke_with(nested(shell::kMaxBridgeMessageDepth - 1)), true},
+      {"one level too deep", invoke_with(nested(shell::kMaxBridgeMessageDepth)), false},
+      {"too deep and broken", invoke_with(std::string(100000, '[')), false},
+      // Brackets inside strings, escaped quotes among them, are text.
+      {"brackets in strings", invoke_with(R"(["\"[[[[)" + std::string(100, '{') + R"("])"), true},
+  };
+  for (const Case& c : cases) {
+    auto parsed = shell::parse_bridge_request(c.text);
+    EXPECT_EQ(std::holds_alternative<BridgeRequest>(parsed), c.accepted) << c.name;
+    if (const auto* problem = std::get_if<std::string>(&parsed)) {
+      EXPECT_NE(problem->find(c.name.starts_with("one byte") ? "MiB" : "levels"), std::string::npos)
+          << c.name << ": " << *problem;
+    }
   }
 }
 

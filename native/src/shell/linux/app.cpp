@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
-#include <iterator>
 #include <utility>
 
 #include "shell/linux/linux_app.h"
@@ -131,15 +130,8 @@ void LinuxApp::present_windows() {
   }
 }
 
-void LinuxApp::open_files(std::vector<std::string> paths) {
-  if (paths.empty()) return;
-  opened_files_.insert(opened_files_.end(), std::make_move_iterator(paths.begin()),
-                       std::make_move_iterator(paths.end()));
-  for (auto& window : windows_) window->deliver(Delivery::OpenedFiles, "", "null");
-}
-
-std::vector<std::string> LinuxApp::take_opened_files() {
-  return std::exchange(opened_files_, {});
+void LinuxApp::announce_opened_files_impl() {
+  for (auto& window : windows_) window->bridge().deliver(Delivery::OpenedFiles, "", "null");
 }
 
 void LinuxApp::fail_start_up(const std::string& report) {
@@ -168,27 +160,18 @@ void LinuxApp::exit(int status) {
   g_application_quit(G_APPLICATION(gtk_app_));
 }
 
-std::optional<std::string> LinuxApp::emit(std::string_view event, std::string_view payload_json) {
-  if (!is_valid_event_name(event)) {
-    return "invalid event name \"" + std::string(event) +
-           "\": use letters, digits, \"-\", \"/\", \":\" and \"_\"";
-  }
-  if (!is_json(payload_json)) return std::string("the event payload is not JSON");
-  for (auto& window : windows_) window->deliver(Delivery::Event, event, payload_json);
+std::optional<std::string> LinuxApp::emit_impl(std::string_view event, std::string_view payload_json) {
+  for (auto& window : windows_) window->bridge().deliver(Delivery::Event, event, payload_json);
   return std::nullopt;
 }
 
-std::optional<std::string> LinuxApp::set_menu(const MenuBar& menu) {
+std::optional<std::string> LinuxApp::set_menu_impl(const MenuBar& menu) {
   GMenuModel* model = nullptr;
   auto problem = install_menu(*this, menu, menu_actions_, &model);
   if (problem) return problem;
   for (auto& window : windows_) window->show_menu_bar(model);
   g_object_unref(model);
   return std::nullopt;
-}
-
-void LinuxApp::menu_item_chosen(const std::string& id) {
-  if (menu_handler_) menu_handler_(*this, id);
 }
 
 void LinuxApp::spawn(Task task) {

@@ -26,7 +26,7 @@ std::optional<std::vector<std::string>> paths_of(const GValue* value) {
 }
 
 void send(DropState& state, const char* type, const std::optional<std::vector<std::string>>& paths) {
-  state.window->deliver(Delivery::DragDrop, "", drag_drop_payload(type, paths, state.position));
+  state.window->bridge().deliver(Delivery::DragDrop, "", drag_drop_payload(type, paths, state.position));
 }
 
 GdkDragAction on_enter(GtkDropTarget*, double x, double y, gpointer data) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "shell/bridge_protocol.h"
-#include "shell/page_session.h"
+#include "shell/bridge_router.h"
 #include "shell/shell.h"
 
 namespace shell::linux_backend {
@@ -23,6 +23,30 @@ namespace shell::linux_backend {
 inline constexpr const char* kBridgeWorld = "app-shell";
 
 class LinuxApp;
+class LinuxWindow;
+
+// bridge.cpp: the page bridge of one window, between the router's checks and
+// the window's web view.
+class LinuxBridge final : public BridgeRouter {
+ public:
+  explicit LinuxBridge(LinuxWindow& window);
+
+  // Takes the messages of the "bridge" channel of `content`, which exists in
+  // the shell's script world only.
+  void connect(WebKitUserContentManager* content);
+
+ protected:
+  void post_to_main_thread_impl(std::function<void()> work) override;
+  void evaluate_in_page_impl(const std::string& script) override;
+  void open_file_dialog_impl(const DialogOptions& options, std::unique_ptr<Reply> reply) override;
+  void reveal_impl(const std::vector<std::string>& paths, std::unique_ptr<Reply> reply) override;
+
+ private:
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
+                             WebKitScriptMessageReply* reply, gpointer self);
+
+  LinuxWindow& window_;
+};
 
 // One configured window with its web view and the bridge state of the page
 // currently loaded in it.
@@ -41,11 +65,8 @@ class LinuxWindow final : public Window {
   GtkWindow* gtk_window() const { return window_; }   // null once destroyed
   WebKitWebView* web_view() const { return view_; }   // null once destroyed
 
-  // The bridge session of the page load currently shown.
-  PageSession& page_session() { return page_session_; }
-
-  // Calls the page's receiver, when a page has announced itself.
-  void deliver(Delivery delivery, std::string_view name, std::string_view payload_json);
+  // The bridge to the page currently shown.
+  LinuxBridge& bridge() { return bridge_; }
 
   // Gives keyboard focus to the page unless it already has it.
   void focus_page();
@@ -57,7 +78,7 @@ class LinuxWindow final : public Window {
   WebKitWebView* view_ = nullptr;
   GtkBox* content_ = nullptr;
   GtkWidget* menu_bar_ = nullptr;
-  PageSession page_session_;
+  LinuxBridge bridge_;
 };
 
 class LinuxApp final : public App {
@@ -68,11 +89,9 @@ class LinuxApp final : public App {
   // App
   Window* window(std::string_view label) override;
   void exit(int status) override;
-  std::optional<std::string> emit(std::string_view event, std::string_view payload_json) override;
-  std::optional<std::string> set_menu(const MenuBar& menu) override;
-  void on_menu_event(MenuHandler handler) override { menu_handler_ = std::move(handler); }
   void spawn(Task task) override;
   bool stopping() const override { return stopping_.load(); }
+  using App::choose_menu_item;
 
   int run();
 
@@ -86,12 +105,10 @@ class LinuxApp final : public App {
   std::string page_origin() const;
   std::string page_url(const WindowConfig& window) const;
 
-  void menu_item_chosen(const std::string& id);
-
-  // Files handed to the program (command line, "Open With", a second launch)
-  // wait here until a page that takes drops asks for them.
-  void open_files(std::vector<std::string> paths);
-  std::vector<std::string> take_opened_files();
+ protected:
+  std::optional<std::string> emit_impl(std::string_view event, std::string_view payload_json) override;
+  std::optional<std::string> set_menu_impl(const MenuBar& menu) override;
+  void announce_opened_files_impl() override;
 
  private:
   static gint on_local_options(GApplication* gapp, GVariantDict* options, gpointer self);
@@ -113,18 +130,13 @@ class LinuxApp final : public App {
   std::atomic<bool> stopping_{false};
   std::vector<std::unique_ptr<LinuxWindow>> windows_;
   std::map<std::string, std::string> menu_actions_;  // action name -> item id
-  MenuHandler menu_handler_;
   std::optional<int> exit_status_;
   std::optional<std::string> fatal_report_;
-  std::vector<std::string> opened_files_;
 };
 
 // web_view.cpp: the web context, the page scheme and the navigation policy.
 WebKitWebContext* create_web_context(LinuxApp& app);
 WebKitWebView* create_web_view(LinuxWindow& window);
-
-// bridge.cpp: page messages to native calls and their replies.
-void connect_bridge(LinuxWindow& window, WebKitUserContentManager* content);
 
 // drop_target.cpp
 void add_file_drop_target(LinuxWindow& window);
@@ -133,7 +145,7 @@ void add_file_drop_target(LinuxWindow& window);
 void show_open_file_dialog(LinuxWindow& window, const DialogOptions& options,
                            std::unique_ptr<Reply> reply);
 
-// reveal.cpp
+// reveal.cpp: shows absolute paths, at least one.
 void reveal_in_file_manager(const std::vector<std::string>& paths, std::unique_ptr<Reply> reply);
 
 // links.cpp: hands a web, mail or telephone address to the system.
@@ -141,7 +153,8 @@ bool is_external_address(std::string_view uri);
 void open_with_system(std::string_view uri);
 
 // menu.cpp: replaces the application's menu actions and builds the menu bar
-// model (returned with a reference); returns an error text instead.
+// model (returned with a reference) of a validated menu; returns an error
+// text instead.
 std::optional<std::string> install_menu(LinuxApp& app, const MenuBar& menu,
                                         std::map<std::string, std::string>& actions,
                                         GMenuModel** model);

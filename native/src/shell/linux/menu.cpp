@@ -12,7 +12,7 @@ struct ItemAction {
 
 void on_item_activated(GSimpleAction*, GVariant*, gpointer data) {
   auto* item = static_cast<ItemAction*>(data);
-  item->app->menu_item_chosen(item->id);
+  item->app->choose_menu_item(item->id);
 }
 
 void free_item_action(gpointer data, GClosure*) { delete static_cast<ItemAction*>(data); }
@@ -93,7 +93,6 @@ class MenuBuilder {
 std::optional<std::string> install_menu(LinuxApp& app, const MenuBar& menu,
                                         std::map<std::string, std::string>& actions,
                                         GMenuModel** model) {
-  if (auto problem = validate_menu(menu)) return problem;
   for (const auto& [name, id] : actions) {
     const std::string detailed = "app." + name;
     const char* none[] = {nullptr};

@@ -57,12 +57,6 @@ void on_show_items(GObject* bus, GAsyncResult* result, gpointer data) {
 }  // namespace
 
 void reveal_in_file_manager(const std::vector<std::string>& paths, std::unique_ptr<Reply> reply) {
-  if (paths.empty()) return reply->reject("Cannot show the files: no file was given");
-  for (const std::string& path : paths) {
-    if (!g_path_is_absolute(path.c_str())) {
-      return reply->reject("Cannot show \"" + path + "\": not an absolute path");
-    }
-  }
   auto request = std::make_unique<RevealRequest>(RevealRequest{paths, std::move(reply), {}});
 
   GError* error = nullptr;

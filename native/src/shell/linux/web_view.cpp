@@ -127,7 +127,7 @@ WebKitWebView* create_web_view(LinuxWindow& window) {
   webkit_user_content_manager_add_script(content, page_half);
   webkit_user_script_unref(shell_half);
   webkit_user_script_unref(page_half);
-  connect_bridge(window, content);
+  window.bridge().connect(content);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(), "user-content-manager", content,

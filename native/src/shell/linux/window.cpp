@@ -7,7 +7,7 @@ namespace {
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   // A new document replaces the page: it must announce itself before it gets
   // events, and answers still on their way to the old one are dropped.
-  if (event == WEBKIT_LOAD_COMMITTED) static_cast<LinuxWindow*>(data)->page_session().end();
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<LinuxWindow*>(data)->bridge().page_replaced();
 }
 
 // The page is the window's whole working area: a window that becomes active
@@ -19,7 +19,8 @@ void on_active_changed(GtkWindow* window, GParamSpec*, gpointer data) {
 
 }  // namespace
 
-LinuxWindow::LinuxWindow(LinuxApp& app, const WindowConfig& config) : app_(app), config_(config) {
+LinuxWindow::LinuxWindow(LinuxApp& app, const WindowConfig& config)
+    : app_(app), config_(config), bridge_(*this) {
   GtkWidget* window = gtk_application_window_new(app.gtk_app());
   window_ = GTK_WINDOW(window);
   g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
@@ -75,13 +76,6 @@ void LinuxWindow::focus_page() {
   GtkWidget* focus = gtk_window_get_focus(window_);
   if (focus == view || (focus && gtk_widget_is_ancestor(focus, view))) return;
   gtk_widget_grab_focus(view);
-}
-
-void LinuxWindow::deliver(Delivery delivery, std::string_view name, std::string_view payload_json) {
-  if (!view_ || page_session_.token().empty()) return;
-  const std::string script = delivery_script(page_session_.token(), delivery, name, payload_json);
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
-                                      kBridgeWorld, nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace shell::linux_backend

@@ -1,4 +1,4 @@
-#include "lib/commands.h"
+#include "app/commands.h"
 
 #include <chrono>
 #include <cstdint>
@@ -28,10 +28,9 @@ std::optional<Command> find_command(std::string_view name) {
 // The page's "filePath" argument of `process_vtproj_file`. Rejects the call,
 // and returns nothing, unless the arguments are an object holding it as a
 // string.
-std::optional<std::string> file_path_argument(std::string_view arguments_json, shell::Reply& reply) {
+std::optional<std::string> file_path_argument(const nlohmann::json& arguments, shell::Reply& reply) {
   const std::string prefix = "invalid args `filePath` for command `process_vtproj_file`: ";
-  const auto arguments = nlohmann::json::parse(arguments_json, nullptr, false);
-  if (arguments.is_discarded() || !arguments.is_object()) {
+  if (!arguments.is_object()) {
     reply.reject(prefix + "the arguments must be a JSON object");
     return std::nullopt;
   }
@@ -53,13 +52,13 @@ std::optional<std::string> file_path_argument(std::string_view arguments_json, s
 struct Quitting {};
 
 // Runs one command to its end, on a worker thread, and answers the call.
-void run_command(const shell::App& app, Command command, std::string_view arguments_json,
+void run_command(const shell::App& app, Command command, const nlohmann::json& arguments,
                  const vtproj::Messages& messages, shell::Reply& reply) {
   switch (command) {
     case Command::GetUiMessages:
       return reply.resolve(vtproj::get_ui_messages(messages));
     case Command::ProcessVtprojFile: {
-      const std::optional<std::string> path = file_path_argument(arguments_json, reply);
+      const std::optional<std::string> path = file_path_argument(arguments, reply);
       if (!path) return;
       vtproj::ConvertOptions options;
       options.background = true;  // the window keeps repainting during a big conversion
@@ -95,7 +94,7 @@ bool dispatch_command(shell::App& app, shell::Invocation& call) {
   }
   std::shared_ptr<shell::Reply> reply = std::move(call.reply);
   // The application outlives every task: the shell waits for them to end.
-  app.spawn([&app, command = *command, arguments = std::move(call.arguments_json), reply, messages] {
+  app.spawn([&app, command = *command, arguments = std::move(call.arguments), reply, messages] {
     run_command(app, command, arguments, *messages, *reply);
   });
   return true;

@@ -1,6 +1,6 @@
-#include "lib/app_menu.h"
+#include "app/app_menu.h"
 
-#include "lib/app_context.h"
+#include "app/app_context.h"
 
 namespace app {
 

@@ -1,8 +1,8 @@
-#include "lib/app_menu.h"
+#include "app/app_menu.h"
 
 #include <gtest/gtest.h>
 
-#include "lib/fake_app.h"
+#include "support/fake_app.h"
 
 namespace {
 

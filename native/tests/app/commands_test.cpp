@@ -1,4 +1,4 @@
-#include "lib/commands.h"
+#include "app/commands.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <fstream>
 #include <set>
 
-#include "lib/fake_app.h"
+#include "support/fake_app.h"
 #include "vtproj/catalogue/messages.h"
 #include "vtproj/gzip/gzip_test_data.h"
 
@@ -30,9 +30,10 @@ struct Call {
   std::shared_ptr<RecordingReply::Answer> answer = std::make_shared<RecordingReply::Answer>();
 };
 
-Call make_call(std::string command, std::string arguments = "{}") {
+// `arguments` as the page's JSON text, which the bridge has read.
+Call make_call(std::string command, std::string_view arguments = "{}") {
   Call call;
-  call.invocation = {std::move(command), std::move(arguments),
+  call.invocation = {std::move(command), nlohmann::json::parse(arguments),
                      std::make_unique<RecordingReply>(call.answer)};
   return call;
 }
@@ -114,7 +115,8 @@ TEST(Commands, ProcessVtprojFileRejectsArgumentsWithoutAStringPath) {
       {R"({"filePath":42})", false},
       {R"({"filePath":null})", false},
       {R"(["/x.vtproj"])", false},
-      {"not json", false},
+      {R"("/x.vtproj")", false},
+      {"null", false},
   };
   FakeApp app;
   app.manage(catalogue());

@@ -1,10 +1,10 @@
-#include "lib/run.h"
+#include "app/run.h"
 
 #include <cstdlib>
 
-#include "lib/app_context.h"
-#include "lib/commands.h"
-#include "lib/setup.h"
+#include "app/app_context.h"
+#include "app/commands.h"
+#include "app/setup.h"
 
 namespace app {
 

@@ -1,4 +1,5 @@
-// An App that records what the program asks of the shell.
+// An App that records what the program and the shared checks ask of the
+// shell's backend.
 #pragma once
 
 #include <string>
@@ -29,27 +30,33 @@ class FakeApp final : public shell::App {
     return nullptr;
   }
   void exit(int status) override { exit_statuses.push_back(status); }
-  std::optional<std::string> emit(std::string_view event, std::string_view payload) override {
-    emitted.emplace_back(event, payload);
-    if (fail_emits) return std::string("emit failed");
-    return std::nullopt;
-  }
-  std::optional<std::string> set_menu(const shell::MenuBar& menu) override {
-    installed_menu = menu;
-    return std::nullopt;
-  }
-  void on_menu_event(shell::MenuHandler handler) override { menu_handler = std::move(handler); }
   void spawn(shell::Task task) override { tasks.push_back(std::move(task)); }
   bool stopping() const override { return stopping_flag; }
+
+  // What a backend calls.
+  using shell::App::choose_menu_item;
+  using shell::App::open_files;
 
   std::vector<FakeWindow> windows;
   std::vector<int> exit_statuses;
   std::vector<std::pair<std::string, std::string>> emitted;
   bool fail_emits = false;
   std::optional<shell::MenuBar> installed_menu;
-  shell::MenuHandler menu_handler;
+  int opened_files_announcements = 0;
   std::vector<shell::Task> tasks;
   bool stopping_flag = false;
+
+ protected:
+  std::optional<std::string> emit_impl(std::string_view event, std::string_view payload) override {
+    emitted.emplace_back(event, payload);
+    if (fail_emits) return std::string("emit failed");
+    return std::nullopt;
+  }
+  std::optional<std::string> set_menu_impl(const shell::MenuBar& menu) override {
+    installed_menu = menu;
+    return std::nullopt;
+  }
+  void announce_opened_files_impl() override { ++opened_files_announcements; }
 };
 
 // Records the answer given to a call.

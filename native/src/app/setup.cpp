@@ -1,6 +1,6 @@
-#include "lib/setup.h"
+#include "app/setup.h"
 
-#include "lib/app_menu.h"
+#include "app/app_menu.h"
 #include "vtproj/catalogue/messages.h"
 #include "vtproj/files/executable_resource_locator.h"
 

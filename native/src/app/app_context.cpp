@@ -1,6 +1,6 @@
-#include "lib/app_context.h"
+#include "app/app_context.h"
 
-#include "lib/page_assets.h"
+#include "app/page_assets.h"
 
 namespace app {
 
