@@ -28,8 +28,8 @@ export function generatedProject(generator, out, size, version) {
 
 // Chromium's renderer processes (the tab's page and its workers run in one):
 // for each, its peak resident set (VmHWM, which counts pages shared with
-// Chromium's other processes too) and its proportional set (Pss, shared
-// pages divided among their sharers) right now.
+// Chromium's other processes too), its proportional set (Pss, shared pages
+// divided among their sharers) right now, and the CPU seconds it has used.
 function renderers() {
   const found = new Map();
   for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
@@ -38,7 +38,10 @@ function renderers() {
       if (!command.includes("chromium") || !command.includes("--type=renderer")) continue;
       const hwm = readFileSync(`/proc/${pid}/status`, "utf8").match(/VmHWM:\s+(\d+) kB/);
       const pss = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8").match(/^Pss:\s+(\d+) kB/m);
-      found.set(pid, { hwm: Number(hwm?.[1] ?? 0) / 1024, pss: Number(pss?.[1] ?? 0) / 1024 });
+      // utime and stime, the 14th and 15th fields, after the command's ")".
+      const times = readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
+      const cpu = (Number(times[11]) + Number(times[12])) / CLOCK_TICKS;
+      found.set(pid, { hwm: Number(hwm?.[1] ?? 0) / 1024, pss: Number(pss?.[1] ?? 0) / 1024, cpu });
     } catch {
       // the process ended meanwhile
     }
@@ -46,33 +49,48 @@ function renderers() {
   return found;
 }
 
-// Samples the renderers every 100 ms until stopped; the largest figures seen.
+const CLOCK_TICKS = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }));
+
+// Samples the renderers every 100 ms until stopped; the largest figures
+// seen, and the CPU seconds they used meanwhile.
 function watchRenderers() {
   let peakPss = 0;
   let peakHwm = 0;
+  // Renderers seen at the start count from there; later ones from zero.
+  const cpuAtStart = new Map();
+  const cpuLast = new Map();
+  let first = true;
   const sample = () => {
-    for (const { hwm, pss } of renderers().values()) {
+    for (const [pid, { hwm, pss, cpu }] of renderers()) {
       peakPss = Math.max(peakPss, pss);
       peakHwm = Math.max(peakHwm, hwm);
+      if (!cpuAtStart.has(pid)) cpuAtStart.set(pid, first ? cpu : 0);
+      cpuLast.set(pid, cpu);
     }
+    first = false;
   };
+  sample();
   const timer = setInterval(sample, 100);
   return () => {
     clearInterval(timer);
     sample();
-    return { pss: peakPss, hwm: peakHwm };
+    let cpu = 0;
+    for (const [pid, last] of cpuLast) cpu += last - (cpuAtStart.get(pid) ?? 0);
+    return { pss: peakPss, hwm: peakHwm, cpu };
   };
 }
 
-// Converts `source` through the page served at `server` in a fresh browser.
-// The wall time runs from the button press to the notice, and for a file
-// that is converted on to its copy saved from the notice's Download button
-// (`copy`; `cleanUp()` removes it). Figures in seconds and MiB.
-export async function convertInBrowser(server, source, out) {
+// Converts `source` through the page served at `server` in a fresh browser,
+// with `deflateWorkers` deflate workers (the page's own choice when not
+// given). The wall time runs from the button press to the notice, and for a
+// file that is converted on to its copy saved from the notice's Download
+// button (`copy`; `cleanUp()` removes it). Figures in seconds and MiB.
+export async function convertInBrowser(server, source, out, { deflateWorkers } = {}) {
   const downloads = mkdtempSync(path.join(path.resolve(out), "downloads-"));
   const session = await startEngine("chromium", { downloads });
   try {
-    await openPage(session, server.address, { fileSystemAccess: false });
+    const address = deflateWorkers ? `${server.address}?deflate-workers=${deflateWorkers}` : server.address;
+    await openPage(session, address, { fileSystemAccess: false });
     const idle = watchRenderers()();
     const stopWatching = watchRenderers();
     const started = performance.now();
@@ -91,6 +109,7 @@ export async function convertInBrowser(server, source, out) {
       wall,
       memory: peak.pss,
       hwm: peak.hwm,
+      cpu: peak.cpu,
       idle: idle.pss,
       variant: shown.variant,
       copy,

@@ -1,11 +1,13 @@
-// The browser edition side by side with the command line and the
-// gzip | sed | gzip pipeline: the same generated projects converted in
-// headless Chromium (through the page's select button, the copy downloaded),
-// with `vtproj-downgrade --threads 1` and with the pipeline. Records wall
-// time and, for the browser, the renderer's peak memory (the tab: page and
-// conversion worker), in the "Browser edition" section of bench/results.md.
+// The browser edition side by side with the command line: the same
+// generated projects converted in headless Chromium (through the page's
+// select button, the copy downloaded) with 1, 2 and all deflate workers,
+// and by `vtproj-downgrade` with one thread and with its default. Rounds
+// alternate the contenders. Records wall time, CPU seconds, peak memory and
+// the load average in the "Browser edition" section of bench/results.md,
+// and checks the targets.
 //
-//   node bench/web.mjs --tool PATH --out DIR --sizes "100 500" --rounds 3
+//   node bench/web.mjs --tool PATH --generator PATH --out DIR --results FILE \
+//     --sizes "100 500" --rounds 3
 import { spawnSync } from "node:child_process";
 import { existsSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import os from "node:os";
@@ -27,46 +29,61 @@ const { values: options } = parseArgs({
 });
 const rounds = Number(options.rounds);
 const sizes = options.sizes.split(/\s+/).filter(Boolean).map(Number);
-const SED = `sed 's/Version="44"/Version="43"/g'`;
+const cores = os.availableParallelism();
+// The page's own choice: one deflate worker per core, at most eight.
+const allWorkers = Math.min(cores, 8);
+const workerCounts = [...new Set([1, 2, allWorkers])];
+// Above this, figures are indications, not results (the machine is shared).
+const QUIET_LOAD = 2;
 
 const project = (size) => generatedProject(options.generator, options.out, size, 44);
 
-// Wall seconds and peak resident MiB of a shell command (GNU time).
+// Wall seconds, CPU seconds and peak resident MiB of a command (GNU time).
 function timed(command) {
   const report = path.join(options.out, "time.txt");
-  spawnSync("/usr/bin/time", ["-f", "%e %M", "-o", report, "bash", "-c", command], { stdio: "ignore" });
-  const [wall, rss] = readFileSync(report, "utf8").trim().split(/\s+/).slice(-2);
-  return { wall: Number(wall), memory: Number(rss) / 1024 };
+  spawnSync("/usr/bin/time", ["-f", "%e %U %S %M", "-o", report, "bash", "-c", command], { stdio: "ignore" });
+  const [wall, user, system, rss] = readFileSync(report, "utf8").trim().split(/\s+/).slice(-4).map(Number);
+  return { wall, cpu: user + system, memory: rss / 1024 };
 }
 
-async function inBrowser(server, source) {
-  const run = await convertInBrowser(server, source, options.out);
+async function inBrowser(server, source, nativeCopy, deflateWorkers) {
+  const run = await convertInBrowser(server, source, options.out, { deflateWorkers });
   if (run.variant !== "positive") throw new Error("the file was not converted");
-  const same =
-    spawnSync("bash", ["-c", `cmp -s <(gzip -dc '${run.copy}') <(gzip -dc '${source}' | ${SED})`]).status === 0;
+  const same = readFileSync(run.copy).equals(readFileSync(nativeCopy));
   run.cleanUp();
   return { ...run, same };
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const browserName = (workers) =>
+  `browser edition, ${workers} deflate worker${workers > 1 ? "s" : ""}${workers === allWorkers ? " (the page's default here)" : ""}`;
+const NATIVE_1 = "vtproj-downgrade --threads 1";
+const NATIVE_ALL = `vtproj-downgrade (default: ${cores} threads)`;
 
 const server = await serveWeb();
 const started = new Date();
-const loadBefore = os.loadavg();
+const loads = [os.loadavg()[0]];
 const sections = [];
 const summary = {};
 try {
   for (const size of sizes) {
     const source = project(size);
     const fixed = source.replace(/\.vtproj$/, "_fixed.vtproj");
-    const piped = path.join(options.out, "web-gzip.gz");
+    // The desktop's copy, kept to compare the browser's copies with.
+    const reference = path.join(options.out, `reference_${size}mb.vtproj`);
+    if (!existsSync(reference)) {
+      rmSync(fixed, { force: true });
+      spawnSync(options.tool, [source], { stdio: "ignore" });
+      spawnSync("mv", [fixed, reference]);
+    }
+    const native = (threads) => async () => {
+      rmSync(fixed, { force: true });
+      return timed(`'${options.tool}' ${threads ? `--threads ${threads}` : ""} '${source}' > /dev/null`);
+    };
     const contenders = [
-      ["browser edition (headless Chromium)", () => inBrowser(server, source)],
-      ["vtproj-downgrade --threads 1", async () => {
-        rmSync(fixed, { force: true });
-        return timed(`'${options.tool}' --threads 1 '${source}' > /dev/null`);
-      }],
-      ["gzip -dc \\| sed \\| gzip -6", async () => timed(`gzip -dc '${source}' | ${SED} | gzip -6 -n > '${piped}'`)],
+      ...workerCounts.map((workers) => [browserName(workers), () => inBrowser(server, source, reference, workers)]),
+      [NATIVE_1, native(1)],
+      [NATIVE_ALL, native(0)],
     ];
     const results = Object.fromEntries(contenders.map(([name]) => [name, []]));
     for (let round = 0; round < rounds; round++) {
@@ -75,15 +92,15 @@ try {
       for (const [name, run] of order) {
         console.log(`${size} MB round ${round + 1}: ${name}`);
         results[name].push(await run());
+        loads.push(os.loadavg()[0]);
       }
     }
     rmSync(fixed, { force: true });
-    rmSync(piped, { force: true });
-    const native = median(results["vtproj-downgrade --threads 1"].map((r) => r.wall));
+    const nativeWall = median(results[NATIVE_1].map((r) => r.wall));
     const lines = [
       `\n### ${size} MB of XML (${statSync(source).size.toLocaleString("en")} bytes compressed)\n`,
-      "| contender | median wall (s) | runs (s) | MB/s of text | peak memory (MiB) | wall / native 1 thread |",
-      "|---|---:|---|---:|---:|---:|",
+      "| contender | median wall (s) | runs (s) | MB/s of text | median CPU (s) | peak memory (MiB) | wall / `--threads 1` |",
+      "|---|---:|---|---:|---:|---:|---:|",
     ];
     for (const [name] of contenders) {
       const walls = results[name].map((r) => r.wall);
@@ -91,34 +108,39 @@ try {
       const memory = Math.max(...results[name].map((r) => r.memory));
       lines.push(
         `| ${name} | ${wall.toFixed(2)} | ${walls.map((w) => w.toFixed(2)).join(", ")} | ${(size / wall).toFixed(0)} | ` +
-          `${memory.toFixed(1)} | ${(wall / native).toFixed(2)} |`,
+          `${median(results[name].map((r) => r.cpu)).toFixed(2)} | ${memory.toFixed(0)} | ${(wall / nativeWall).toFixed(2)} |`,
       );
     }
-    const browserRuns = results["browser edition (headless Chromium)"];
+    const browserRuns = workerCounts.flatMap((workers) => results[browserName(workers)]);
     lines.push(
-      `\nBrowser copy decompresses to the pipeline's text: ${browserRuns.every((r) => r.same) ? "yes" : "NO"}; ` +
-        `copy ${browserRuns[0].bytes.toLocaleString("en")} bytes. Tab memory: peak Pss ${Math.max(...browserRuns.map((r) => r.memory)).toFixed(0)} MiB ` +
-        `(idle page before the conversion: ${Math.max(...browserRuns.map((r) => r.idle)).toFixed(0)} MiB); ` +
-        `peak RSS (VmHWM) ${Math.max(...browserRuns.map((r) => r.hwm)).toFixed(0)} MiB.`,
+      `\nEvery browser copy is the desktop's, byte for byte: ${browserRuns.every((r) => r.same) ? "yes" : "NO"} ` +
+        `(${browserRuns[0].bytes.toLocaleString("en")} bytes). Browser memory is the tab's peak Pss; its peak RSS ` +
+        `(VmHWM) was at most ${Math.max(...browserRuns.map((r) => r.hwm)).toFixed(0)} MiB, the idle page before a ` +
+        `conversion ${Math.max(...browserRuns.map((r) => r.idle)).toFixed(0)} MiB.`,
     );
     sections.push(...lines);
+    const browserWall = (workers) => median(results[browserName(workers)].map((r) => r.wall));
     summary[size] = {
-      browser: median(browserRuns.map((r) => r.wall)),
+      native: nativeWall,
+      browser: browserWall(allWorkers),
+      one: browserWall(1),
+      two: browserWall(2),
       memory: Math.max(...browserRuns.map((r) => r.memory)),
-      native,
-      pipeline: median(results["gzip -dc \\| sed \\| gzip -6"].map((r) => r.wall)),
     };
   }
 } finally {
   await server.stop();
 }
 
-const loadAfter = os.loadavg();
+const highest = Math.max(...loads);
+const quiet = highest <= QUIET_LOAD;
 const targets = ["\n### Targets\n", "| target | measured | goal | met |", "|---|---|---|---|"];
 for (const [size, s] of Object.entries(summary)) {
-  targets.push(`| ${size} MB: wall vs native single thread | ${(s.browser / s.native).toFixed(2)} x | <= 2 x | ${s.browser <= 2 * s.native ? "yes" : "no"} |`);
-  targets.push(`| ${size} MB: wall vs gzip pipeline | ${(s.browser / s.pipeline).toFixed(2)} x | <= 1 x | ${s.browser <= s.pipeline ? "yes" : "no"} |`);
-  targets.push(`| ${size} MB: tab (renderer) peak memory | ${s.memory.toFixed(0)} MiB | <= 256 MiB | ${s.memory <= 256 ? "yes" : "no"} |`);
+  if (Number(size) === 500) {
+    targets.push(`| 500 MB: wall vs \`--threads 1\`, ${cores} cores | ${(s.browser / s.native).toFixed(2)} x | <= 1.0 x | ${s.browser <= s.native ? "yes" : "no"} |`);
+  }
+  targets.push(`| ${size} MB: throughput with 2 deflate workers vs 1 | ${(s.one / s.two).toFixed(2)} x | >= 1.6 x | ${s.one / s.two >= 1.6 ? "yes" : "no"} |`);
+  targets.push(`| ${size} MB: tab peak memory, any worker count | ${s.memory.toFixed(0)} MiB | <= 256 MiB | ${s.memory <= 256 ? "yes" : "no"} |`);
 }
 
 const section = [
@@ -126,11 +148,12 @@ const section = [
   "",
   "Produced by `bench/run-web.sh` (driver `bench/web.mjs`), on the same generated projects.",
   "",
-  `- Run: ${started.toISOString().slice(0, 16).replace("T", " ")} UTC, ${rounds} rounds per size, rotating order; medians reported.`,
-  `- Load average (1/5/15 min) before: ${loadBefore.map((l) => l.toFixed(2)).join("/")}, after: ${loadAfter.map((l) => l.toFixed(2)).join("/")}.`,
-  "- Browser: Debian's Chromium, headless, a fresh browser per run; the file is chosen through the page's select button and the copy downloaded. The wall time runs from the button press to the downloaded copy on disk (page load excluded).",
-  "- Browser memory: the tab is one renderer process (the page and both of its workers). Its figure is the largest proportional set size (Pss: its own pages plus its share of pages shared with Chromium's other processes) sampled every 100 ms during the run; its peak resident set (VmHWM, counting shared pages whole) is given beside it. The browser process, which keeps the downloaded copy, is not counted.",
-  "- `vtproj-downgrade --threads 1` and the pipeline: GNU time's wall time and its peak RSS (for the pipeline, its largest single process).",
+  `- Run: ${started.toISOString().slice(0, 16).replace("T", " ")} UTC on ${cores} cores, ${rounds} rounds per size, the contenders in rotating order; medians reported.`,
+  `- Load average (1 min), sampled after every run: ${Math.min(...loads).toFixed(2)} to ${highest.toFixed(2)}.` +
+    (quiet ? "" : ` **Above ${QUIET_LOAD}: other work shared the cores, so these figures are indications, not results.**`),
+  "- Browser: Debian's Chromium, headless, a fresh browser per run; the file is chosen through the page's select button and the copy downloaded. The wall time runs from the button press to the downloaded copy on disk (page load excluded). The number of deflate workers is set with the page's `?deflate-workers=N`; without it the page runs one per core, at most eight.",
+  "- Browser CPU and memory: the tab is one renderer process (the page, its conversion worker and its deflate workers). CPU is that process's user and system time during the run; memory its largest proportional set size (Pss: its own pages plus its share of pages shared with Chromium's other processes), sampled every 100 ms. The browser process, which keeps the downloaded copy, is not counted.",
+  "- `vtproj-downgrade`: GNU time's wall time, user + system time and peak RSS.",
   ...sections,
   ...targets,
   "",
@@ -145,4 +168,4 @@ writeFileSync(
   resultsFile,
   (at >= 0 ? previous.slice(0, at) : previous.trimEnd() + "\n\n") + section + (end >= 0 ? previous.slice(end) : ""),
 );
-console.log(`wrote ${resultsFile}`);
+console.log(`wrote ${resultsFile}${quiet ? "" : ` (load reached ${highest.toFixed(2)}: marked as indications)`}`);

@@ -4,11 +4,9 @@
 // text. The page gets its texts from the result; the worker gets the
 // catalogue as read, for the engine's result texts.
 import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { pathToFileURL } from 'node:url';
-import path from 'node:path';
 import type { Plugin } from 'vite';
 import { Engine, type EngineModule } from '../src/browser/worker/engine';
+import { loadNodeWasmModule } from './nodeWasmModule';
 
 const MODULE_ID = 'virtual:web-catalogue';
 const RESOLVED_ID = `\0${MODULE_ID}`;
@@ -24,26 +22,7 @@ export async function readCatalogue(
   options: CataloguePluginOptions,
   toml: Uint8Array<ArrayBuffer>,
 ): Promise<{ ui: unknown; web: unknown }> {
-  // The module's Node branch (emscripten 3.1.6) expects CommonJS's names even
-  // in an ES module; give them to it while it starts, as a CommonJS module
-  // would have them, and take them back after, so no other plugin sees them.
-  const scope = globalThis as Record<string, unknown>;
-  const lent = {
-    __dirname: options.engineDir,
-    __filename: path.join(options.engineDir, 'vtproj_engine.mjs'),
-    require: createRequire(path.join(options.engineDir, 'vtproj_engine.mjs')),
-  };
-  const borrowed = Object.keys(lent).filter((name) => !(name in scope));
-  for (const name of borrowed) scope[name] = lent[name as keyof typeof lent];
-  let module: EngineModule;
-  try {
-    const factory = (await import(pathToFileURL(path.join(options.engineDir, 'vtproj_engine.mjs')).href)) as {
-      default: (settings: { wasmBinary: Uint8Array }) => Promise<EngineModule>;
-    };
-    module = await factory.default({ wasmBinary: readFileSync(path.join(options.engineDir, 'vtproj_engine.wasm')) });
-  } finally {
-    for (const name of borrowed) delete scope[name];
-  }
+  const module = await loadNodeWasmModule<EngineModule>(options.engineDir, 'vtproj_engine');
   return JSON.parse(new Engine(module).loadCatalogue(toml)) as { ui: unknown; web: unknown };
 }
 

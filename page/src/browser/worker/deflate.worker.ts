@@ -5,16 +5,8 @@
 import createDeflater from 'web-engine/vtproj_deflate.mjs';
 import wasmUrl from 'web-engine/vtproj_deflate.wasm?url';
 import { errorText } from '../../app/errorText';
+import { deflateBlock, type DeflaterModule } from './blockDeflater';
 import type { DeflateAnswer, DeflateRequest, DeflateWorkerReady } from './deflateProtocol';
-
-interface DeflaterModule {
-  HEAPU8: Uint8Array<ArrayBuffer>;
-  _vd_input(size: number): number;
-  _vd_deflate(dictionarySize: number, textSize: number, last: number): number;
-  _vd_output(): number;
-  _vd_output_size(): number;
-  _vd_crc(): number;
-}
 
 const loading = new Promise<DeflaterModule>((resolve, reject) => {
   // A module that aborts while it loads does not reject its promise in every
@@ -26,19 +18,6 @@ const loading = new Promise<DeflaterModule>((resolve, reject) => {
 });
 loading.catch(() => undefined);
 
-function deflate(module: DeflaterModule, request: DeflateRequest): [DeflateAnswer, Transferable[]] {
-  const { id, bytes, dictionarySize, last } = request;
-  const at = module._vd_input(bytes.length);
-  if (at === 0 && bytes.length > 0) return [{ id, outOfMemory: true }, []];
-  module.HEAPU8.set(bytes, at);
-  if (module._vd_deflate(dictionarySize, bytes.length - dictionarySize, last ? 1 : 0) !== 0) {
-    return [{ id, outOfMemory: true }, []];
-  }
-  const out = module._vd_output();
-  const deflated = module.HEAPU8.slice(out, out + module._vd_output_size());
-  return [{ id, deflated, crc: module._vd_crc() >>> 0 }, [deflated.buffer]];
-}
-
 self.addEventListener('message', (event: MessageEvent<DeflateRequest>) => {
   const request = event.data;
   loading.then(
@@ -46,7 +25,7 @@ self.addEventListener('message', (event: MessageEvent<DeflateRequest>) => {
       let answer: DeflateAnswer;
       let transfer: Transferable[] = [];
       try {
-        [answer, transfer] = deflate(module, request);
+        [answer, transfer] = deflateBlock(module, request);
       } catch (error) {
         // An abort (out of memory past what the module can grow to) leaves
         // the module unusable.
