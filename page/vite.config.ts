@@ -2,6 +2,7 @@ import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import preact from '@preact/preset-vite';
 import { defineConfig, type UserConfig } from 'vitest/config';
+import { writeEngineInterface } from './scripts/engine-interface.mjs';
 import { writeUiTextKeys } from './scripts/ui-text-keys.mjs';
 import { cataloguePlugin, readCatalogue, type CataloguePluginOptions } from './web/cataloguePlugin';
 import { webAppAssets, type WebAppTexts } from './web/webAppAssets';
@@ -11,8 +12,10 @@ import { webAppAssets, type WebAppTexts } from './web/webAppAssets';
 const appVersion = readFileSync(fileURLToPath(new URL('../VERSION', import.meta.url)), 'utf8').trim();
 const fromHere = (relative: string) => fileURLToPath(new URL(relative, import.meta.url));
 
-// The page's text keys come from the native program's list of them.
+// The page's text keys come from the native program's list of them, and the
+// workers' view of the WebAssembly modules from their C++ side.
 writeUiTextKeys();
+writeEngineInterface();
 
 const desktopPage: UserConfig = {
   base: '/',

@@ -17,6 +17,7 @@
 
 #include "vtproj/gzip/block_deflater.h"
 #include "vtproj/gzip/crc32.h"
+#include "web/engine_interface.h"
 
 namespace {
 
@@ -48,9 +49,9 @@ EMSCRIPTEN_KEEPALIVE char* vd_input(std::size_t size) {
 }
 
 // Deflates the block in the input: `dictionary_size` bytes of dictionary,
-// then `text_size` bytes of text; `last` ends the stream. 0 when done, 1 when
-// out of memory.
-EMSCRIPTEN_KEEPALIVE int vd_deflate(std::size_t dictionary_size, std::size_t text_size, int last) {
+// then `text_size` bytes of text; `last` (non-zero) ends the stream.
+EMSCRIPTEN_KEEPALIVE web::Deflated vd_deflate(std::size_t dictionary_size, std::size_t text_size,
+                                              int last) {
   Module& m = module();
   const std::string_view bytes(m.input.data(), dictionary_size + text_size);
   try {
@@ -58,10 +59,10 @@ EMSCRIPTEN_KEEPALIVE int vd_deflate(std::size_t dictionary_size, std::size_t tex
     m.deflater->compress(bytes.substr(0, dictionary_size), bytes.substr(dictionary_size),
                          last != 0, m.output);
   } catch (const std::bad_alloc&) {
-    return 1;
+    return web::Deflated::OutOfMemory;
   }
   m.crc = vtproj::crc32_update(0, bytes.data() + dictionary_size, text_size);
-  return 0;
+  return web::Deflated::Done;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* vd_output() { return module().output.data.get(); }

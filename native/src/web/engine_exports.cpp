@@ -39,33 +39,16 @@
 #include "vtproj/gzip/crc32.h"
 #include "vtproj/gzip/gzip_format.h"
 #include "vtproj/gzip/gzip_reader.h"
+#include "web/engine_interface.h"
 #include "web/web_messages.h"
 
 namespace {
 
 using vtproj::ProcessResult;
-
-// What the driver reports back about the copy after the engine asked for it.
-enum class PublishOutcome : int {
-  Written = 0,           // written beside the input; detail: the path shown
-  Downloaded = 1,        // offered as a download; detail: the file name
-  Exists = 2,            // something is at the output path; detail: the path shown
-  CreateFailed = 3,      // detail: the browser's description
-  WriteFailed = 4,       // detail: the browser's description
-  FinalizeFailed = 5,    // detail: the browser's description
-};
-
-// What vt_input() and vt_run() return: how far the pass has come.
-constexpr int kResultReady = 0;  // the text is the file's result
-constexpr int kCopyWritten = 1;  // the copy is complete (take the output first): publish it
-constexpr int kReadAgain = 2;    // call vt_second_pass(), then stream the file again
-constexpr int kNeedInput = 3;    // every byte given so far is used: give the next ones
-constexpr int kOutputReady = 4;  // take the copy's blocks (vt_block()), then call vt_run()
-
-// What vt_block() returns.
-constexpr int kNoBlock = 0;
-constexpr int kBlock = 1;      // a block of the copy, not its last
-constexpr int kLastBlock = 2;  // the copy's last block (the copy is complete)
+using web::Answer;
+using web::BlockKind;
+using web::PublishOutcome;
+using web::Step;
 
 // The most text the reader makes at a time: one piece through the checks.
 constexpr std::size_t kPieceSize = 256 * 1024;
@@ -172,21 +155,21 @@ std::string_view bytes_at(std::size_t size) {
   return {reinterpret_cast<const char*>(module().buffer.data()), size};
 }
 
-int report(const ProcessResult& result) {
+Step report(const ProcessResult& result) {
   set_text(vtproj::to_json(result));
   current().reset();
-  return kResultReady;
+  return Step::ResultReady;
 }
 
-int report_outcome(const vtproj::Conversion::Outcome& outcome) {
+Step report_outcome(const vtproj::Conversion::Outcome& outcome) {
   switch (outcome.kind) {
     case vtproj::Conversion::Outcome::Kind::Result:
       return report(outcome.result);
     case vtproj::Conversion::Outcome::Kind::CopyWritten:
       current()->target.output()->end();
-      return kCopyWritten;
+      return Step::CopyWritten;
     case vtproj::Conversion::Outcome::Kind::ReadAgain:
-      return kReadAgain;
+      return Step::ReadAgain;
   }
   return report(outcome.result);
 }
@@ -197,13 +180,13 @@ bool has_block(FileConversion& file) {
 }
 
 // Out of memory: a clean failure, worded as on the desktop.
-int out_of_memory(FileConversion& file) {
+Step out_of_memory(FileConversion& file) {
   return report(file.texts.failed_decompress(vtproj::describe_os_error(ENOMEM)));
 }
 
 // Reads on from where the pass stands: text through the conversion until
 // the reader wants input, the copy has output to take, or the text ends.
-int run_pass() {
+Step run_pass() {
   FileConversion& file = *current();
   try {
     for (;;) {
@@ -211,10 +194,10 @@ int run_pass() {
       switch (status) {
         case vtproj::GzipReader::Status::Data:
           file.conversion.feed(file.piece);
-          if (has_block(file)) return kOutputReady;
+          if (has_block(file)) return Step::OutputReady;
           continue;
         case vtproj::GzipReader::Status::NeedInput:
-          return kNeedInput;
+          return Step::NeedInput;
         case vtproj::GzipReader::Status::End:
           return report_outcome(file.conversion.finish({}));
         case vtproj::GzipReader::Status::Failed:
@@ -243,20 +226,20 @@ EMSCRIPTEN_KEEPALIVE const char* vt_text() { return module().text.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t vt_text_size() { return module().text.size(); }
 
 // Reads the catalogue (TOML of `size` bytes in the buffer) for the page and
-// for conversions. 0: loaded, the text is the page's share as JSON
-// {"ui":{...},"web":{...}}; 1: the text is the failure, worded as the desktop
-// words it at start-up.
-EMSCRIPTEN_KEEPALIVE int vt_load_catalogue(std::size_t size) {
+// for conversions. Done: loaded, the text is the page's share as JSON
+// {"ui":{...},"web":{...}}; Refused: the text is the failure, worded as the
+// desktop words it at start-up.
+EMSCRIPTEN_KEEPALIVE Answer vt_load_catalogue(std::size_t size) {
   const std::string toml_text(bytes_at(size));
   auto loaded = vtproj::load_messages_from_text(toml_text);
   if (auto* failure = std::get_if<std::string>(&loaded)) {
     set_text(*failure);
-    return 1;
+    return Answer::Refused;
   }
   auto web_loaded = web::parse_web_messages(toml_text);
   if (auto* failure = std::get_if<std::string>(&web_loaded)) {
     set_text(*failure);
-    return 1;
+    return Answer::Refused;
   }
   module().messages = std::move(std::get<vtproj::Messages>(loaded));
   module().web_messages = std::move(std::get<web::WebMessages>(web_loaded));
@@ -264,20 +247,21 @@ EMSCRIPTEN_KEEPALIVE int vt_load_catalogue(std::size_t size) {
   page["ui"] = nlohmann::ordered_json::parse(vtproj::get_ui_messages(*module().messages));
   page["web"] = web::web_messages_json(*module().web_messages);
   set_text(page.dump());
-  return 0;
+  return Answer::Done;
 }
 
-// The copy's file name for the input file name in the buffer. 0: the text is
-// the name; 1: the text is the result for a file that is not a project.
-EMSCRIPTEN_KEEPALIVE int vt_output_name(std::size_t size) {
+// The copy's file name for the input file name in the buffer. Done: the text
+// is the name; Refused: the text is the result for a file that is not a
+// project.
+EMSCRIPTEN_KEEPALIVE Answer vt_output_name(std::size_t size) {
   const std::string_view name = bytes_at(size);
   const auto extension = vtproj::file_extension(name);
   if (!extension || *extension != vtproj::kProjectExtension) {
     set_text(vtproj::to_json(ProcessResult::error(module().messages->errors.not_vtproj_file)));
-    return 1;
+    return Answer::Refused;
   }
   set_text(vtproj::file_stem(name) + std::string(vtproj::kOutputSuffix));
-  return 0;
+  return Answer::Done;
 }
 
 // Starts a conversion; the buffer holds the copy's path as shown to the user.
@@ -287,26 +271,25 @@ EMSCRIPTEN_KEEPALIVE void vt_begin(std::size_t shown_path_size, int exists) {
                                                std::string(bytes_at(shown_path_size)), exists != 0);
 }
 
-// Result for a file that could not be read at all: `kind` 0 for a file that
-// is gone, 1 for one that cannot be opened (the buffer holds the browser's
-// description).
-EMSCRIPTEN_KEEPALIVE int vt_unreadable(int kind, std::size_t description_size) {
+// Result for a file that could not be read at all (the buffer holds the
+// browser's description).
+EMSCRIPTEN_KEEPALIVE Step vt_unreadable(web::Unreadable kind, std::size_t description_size) {
   const auto& errors = module().messages->errors;
-  if (kind == 0) return report(ProcessResult::error(errors.file_not_exists));
+  if (kind == web::Unreadable::Gone) return report(ProcessResult::error(errors.file_not_exists));
   vtproj::ResultTexts texts(*module().messages);
   return report(texts.failed_open_file(bytes_at(description_size)));
 }
 
 CopyBlocks* copy_blocks() { return current() ? current()->target.output() : nullptr; }
 
-// The copy's next block, if one is ready: kNoBlock, kBlock or kLastBlock.
-// vt_block_data()/vt_block_size() are then the block's dictionary followed
-// by its text, vt_block_dictionary_size() how much of it is dictionary.
-EMSCRIPTEN_KEEPALIVE int vt_block() {
+// The copy's next block, if one is ready. vt_block_data()/vt_block_size()
+// are then the block's dictionary followed by its text,
+// vt_block_dictionary_size() how much of it is dictionary.
+EMSCRIPTEN_KEEPALIVE BlockKind vt_block() {
   CopyBlocks* blocks = copy_blocks();
   const auto block = blocks ? blocks->next() : std::nullopt;
-  if (!block) return kNoBlock;
-  return block->last ? kLastBlock : kBlock;
+  if (!block) return BlockKind::None;
+  return block->last ? BlockKind::Last : BlockKind::Block;
 }
 EMSCRIPTEN_KEEPALIVE const char* vt_block_data() { return copy_blocks()->next()->bytes.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t vt_block_size() { return copy_blocks()->next()->bytes.size(); }
@@ -323,32 +306,32 @@ EMSCRIPTEN_KEEPALIVE void vt_block_deflated(std::uint32_t crc, double size) {
 }
 
 // The file's next bytes, from the buffer (`size` 0: the file has ended).
-// Returns one of the codes above.
-EMSCRIPTEN_KEEPALIVE int vt_input(std::size_t size) {
+// Reads as far as they go.
+EMSCRIPTEN_KEEPALIVE Step vt_input(std::size_t size) {
   Pass& pass = *current()->pass;
   if (size == 0) pass.source.end();
   else pass.source.push(bytes_at(size));
   return run_pass();
 }
 
-// Goes on after kOutputReady, once every ready block is taken.
-EMSCRIPTEN_KEEPALIVE int vt_run() { return run_pass(); }
+// Goes on after Step::OutputReady, once every ready block is taken.
+EMSCRIPTEN_KEEPALIVE Step vt_run() { return run_pass(); }
 
 // Reading the file failed; the buffer holds the browser's description.
-EMSCRIPTEN_KEEPALIVE int vt_input_failed(std::size_t size) {
+EMSCRIPTEN_KEEPALIVE Step vt_input_failed(std::size_t size) {
   return report_outcome(current()->conversion.finish(bytes_at(size)));
 }
 
-// Starts the second pass: returns 0 with the text as the result when the copy
-// cannot be opened, 1 to stream the file again from its first byte.
-EMSCRIPTEN_KEEPALIVE int vt_second_pass() {
+// Starts the second pass: Done to stream the file again from its first
+// byte; Refused with the text as the result when the copy cannot be opened.
+EMSCRIPTEN_KEEPALIVE Answer vt_second_pass() {
   FileConversion& file = *current();
   if (auto failure = file.conversion.start_second_pass()) {
     report(*failure);
-    return 0;
+    return Answer::Refused;
   }
   file.pass = std::make_unique<Pass>();
-  return 1;
+  return Answer::Done;
 }
 
 // The 10 header bytes and (after the copy is complete) the 8 trailer bytes
@@ -365,12 +348,12 @@ EMSCRIPTEN_KEEPALIVE std::size_t vt_copy_trailer() {
   return vtproj::kGzipTrailerSize;
 }
 
-// What became of the complete copy (PublishOutcome); the buffer holds the
-// detail. The text is the file's result.
-EMSCRIPTEN_KEEPALIVE void vt_published(int outcome, std::size_t detail_size) {
+// What became of the complete copy; the buffer holds the detail. The text is
+// the file's result.
+EMSCRIPTEN_KEEPALIVE void vt_published(PublishOutcome outcome, std::size_t detail_size) {
   const std::string detail(bytes_at(detail_size));
   const vtproj::ResultTexts& texts = current()->texts;
-  switch (static_cast<PublishOutcome>(outcome)) {
+  switch (outcome) {
     case PublishOutcome::Written:
       report(texts.fixed(detail));
       return;

@@ -1,68 +1,11 @@
 // The WebAssembly engine as the worker uses it: typed calls over the module's
 // exported functions, with bytes and texts passed through its memory.
 // native/src/web/engine_exports.cpp is the other side.
+import { Answer, BlockKind, PublishOutcome, Step, Unreadable, type EngineModule } from '../../generated/engineInterface';
 import type { CopyBlock } from './copyCollector';
 
-/** The exported functions of the engine module (emscripten's naming). */
-export interface EngineModule {
-  HEAPU8: Uint8Array<ArrayBuffer>;
-  _vt_buffer(size: number): number;
-  _vt_text(): number;
-  _vt_text_size(): number;
-  _vt_load_catalogue(size: number): number;
-  _vt_output_name(size: number): number;
-  _vt_begin(shownPathSize: number, exists: number): void;
-  _vt_unreadable(kind: number, descriptionSize: number): number;
-  _vt_input(size: number): number;
-  _vt_run(): number;
-  _vt_input_failed(size: number): number;
-  _vt_block(): number;
-  _vt_block_data(): number;
-  _vt_block_size(): number;
-  _vt_block_dictionary_size(): number;
-  _vt_block_taken(): void;
-  _vt_block_deflated(crc: number, size: number): void;
-  _vt_second_pass(): number;
-  _vt_copy_header(): number;
-  _vt_copy_trailer(): number;
-  _vt_published(outcome: number, detailSize: number): void;
-}
-
-/** How far a pass over the file has come, after each call that reads. */
-export enum Step {
-  /** The file's result is ready (`text()`). */
-  ResultReady = 0,
-  /** The copy is complete: take its last blocks, then publish it. */
-  CopyWritten = 1,
-  /** Start the second pass and stream the file again from its first byte. */
-  ReadAgain = 2,
-  /** Every byte given so far is used: give the next ones. */
-  NeedInput = 3,
-  /** Take the copy's blocks (`takeBlock()`), then `run()`. */
-  OutputReady = 4,
-}
-
-/** What became of a complete copy. */
-export enum PublishOutcome {
-  Written = 0,
-  Downloaded = 1,
-  Exists = 2,
-  CreateFailed = 3,
-  WriteFailed = 4,
-  FinalizeFailed = 5,
-}
-
-/** What `_vt_block()` says is ready. */
-enum BlockKind {
-  None = 0,
-  Block = 1,
-  Last = 2,
-}
-
-export enum Unreadable {
-  Gone = 0,
-  CannotOpen = 1,
-}
+// The engine's codes, declared once in native/src/web/engine_interface.h.
+export { PublishOutcome, Step, Unreadable, type EngineModule } from '../../generated/engineInterface';
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
@@ -95,14 +38,14 @@ export class Engine {
   /** Loads the catalogue (its text, or the file's bytes as read); its page texts as JSON, or throws the failure text. */
   loadCatalogue(toml: string | Uint8Array<ArrayBuffer>): string {
     const size = typeof toml === 'string' ? this.putText(toml) : this.put(toml);
-    const failed = this.module._vt_load_catalogue(size) !== 0;
+    const failed = this.module._vt_load_catalogue(size) !== Answer.Done;
     if (failed) throw new Error(this.text());
     return this.text();
   }
 
   /** The copy's file name, or the result for a file that is not a project. */
   outputName(fileName: string): { name: string } | { result: string } {
-    const refused = this.module._vt_output_name(this.putText(fileName)) !== 0;
+    const refused = this.module._vt_output_name(this.putText(fileName)) !== Answer.Done;
     return refused ? { result: this.text() } : { name: this.text() };
   }
 
@@ -149,7 +92,7 @@ export class Engine {
 
   /** Opens the copy for a second pass; false when that failed (the text is the result). */
   secondPass(): boolean {
-    return this.module._vt_second_pass() !== 0;
+    return this.module._vt_second_pass() === Answer.Done;
   }
 
   copyHeader(): Uint8Array<ArrayBuffer> {
