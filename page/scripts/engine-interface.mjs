@@ -4,9 +4,10 @@
 // engine_exports.cpp and deflate_exports.cpp export (EMSCRIPTEN_KEEPALIVE),
 // so a change there that the workers do not follow fails type checking.
 // The page's Vite configuration runs it with ui-text-keys.mjs.
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { writeGeneratedModule } from './generated-module.mjs';
 
 const webSources = fileURLToPath(new URL('../../native/src/web/', import.meta.url));
 export const generatedFile = fileURLToPath(new URL('../src/generated/engineInterface.ts', import.meta.url));
@@ -93,20 +94,8 @@ function moduleText() {
   ].join('\n');
 }
 
-/** Writes the module when its text changes, so watchers see no needless edit. */
 export function writeEngineInterface(output = generatedFile) {
-  const text = moduleText();
-  let current = null;
-  try {
-    current = readFileSync(output, 'utf8');
-  } catch {
-    // not generated yet
-  }
-  if (current !== text) {
-    mkdirSync(path.dirname(output), { recursive: true });
-    writeFileSync(output, text);
-  }
-  return output;
+  return writeGeneratedModule(output, moduleText());
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {

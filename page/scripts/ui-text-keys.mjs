@@ -4,9 +4,10 @@
 // text). The page's Vite configuration runs it for every build, test run and
 // development server, and `npm run build` runs it before type checking;
 // another build can import `readUiTextKeys` or the generated module.
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { writeGeneratedModule } from './generated-module.mjs';
 
 export const keyListFile = fileURLToPath(new URL('../../native/src/vtproj/catalogue/ui_text_keys.h', import.meta.url));
 export const generatedFile = fileURLToPath(new URL('../src/generated/uiTextKeys.ts', import.meta.url));
@@ -32,20 +33,8 @@ function moduleText(keys) {
   ].join('\n');
 }
 
-/** Writes the module when its text changes, so watchers see no needless edit. */
 export function writeUiTextKeys(output = generatedFile) {
-  const text = moduleText(readUiTextKeys());
-  let current = null;
-  try {
-    current = readFileSync(output, 'utf8');
-  } catch {
-    // not generated yet
-  }
-  if (current !== text) {
-    mkdirSync(path.dirname(output), { recursive: true });
-    writeFileSync(output, text);
-  }
-  return output;
+  return writeGeneratedModule(output, moduleText(readUiTextKeys()));
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
