@@ -3,7 +3,7 @@ import { fileURLToPath } from 'node:url';
 import preact from '@preact/preset-vite';
 import { defineConfig, type UserConfig } from 'vitest/config';
 import { writeEngineInterface } from './scripts/engine-interface.mjs';
-import { writeUiTextKeys } from './scripts/ui-text-keys.mjs';
+import { writeTextKeys } from './scripts/text-keys.mjs';
 import { cataloguePlugin, readCatalogue, type CataloguePluginOptions } from './web/cataloguePlugin';
 import { webAppAssets, type WebAppTexts } from './web/webAppAssets';
 
@@ -12,9 +12,9 @@ import { webAppAssets, type WebAppTexts } from './web/webAppAssets';
 const appVersion = readFileSync(fileURLToPath(new URL('../VERSION', import.meta.url)), 'utf8').trim();
 const fromHere = (relative: string) => fileURLToPath(new URL(relative, import.meta.url));
 
-// The page's text keys come from the native program's list of them, and the
+// The page's text keys come from the native program's lists of them, and the
 // workers' view of the WebAssembly modules from their C++ side.
-writeUiTextKeys();
+writeTextKeys();
 writeEngineInterface();
 
 const desktopPage: UserConfig = {

@@ -3,7 +3,7 @@
 // native/src/web/engine_interface.h, and the types of the functions
 // engine_exports.cpp and deflate_exports.cpp export (EMSCRIPTEN_KEEPALIVE),
 // so a change there that the workers do not follow fails type checking.
-// The page's Vite configuration runs it with ui-text-keys.mjs.
+// The page's Vite configuration runs it with text-keys.mjs.
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';

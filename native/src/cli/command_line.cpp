@@ -2,28 +2,69 @@
 
 #include <getopt.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+
+#include "cli/option_table.h"
 
 namespace vtproj::cli {
 
 namespace {
 
-// Values of the options that have no short form.
-enum LongOnly : int { kJson = 256, kMessages, kFilesFrom };
+constexpr std::size_t kOptionCount = std::size(kOptions);
 
-constexpr char kShortOptions[] = "qr0j:hV";
-constexpr option kLongOptions[] = {
-    {"json", no_argument, nullptr, kJson},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"recursive", no_argument, nullptr, 'r'},
-    {"files-from", required_argument, nullptr, kFilesFrom},
-    {"null", no_argument, nullptr, '0'},
-    {"messages", required_argument, nullptr, kMessages},
-    {"threads", required_argument, nullptr, 'j'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
-};
+// getopt_long's value for the option at `index`: its short letter, or for a
+// long-only option a number beyond every character.
+constexpr int option_value(std::size_t index) {
+  return kOptions[index].short_name != '\0' ? kOptions[index].short_name
+                                            : 256 + static_cast<int>(index);
+}
+
+// The short letters, "j:" for one that takes a value.
+constexpr auto kShortOptions = [] {
+  std::array<char, 2 * kOptionCount + 1> letters{};
+  std::size_t at = 0;
+  for (const auto& spec : kOptions) {
+    if (spec.short_name == '\0') continue;
+    letters[at++] = spec.short_name;
+    if (!spec.argument.empty()) letters[at++] = ':';
+  }
+  return letters;
+}();
+
+constexpr auto kLongOptions = [] {
+  std::array<option, kOptionCount + 1> options{};
+  for (std::size_t i = 0; i < kOptionCount; ++i) {
+    options[i] = {kOptions[i].name, kOptions[i].argument.empty() ? no_argument : required_argument,
+                  nullptr, option_value(i)};
+  }
+  options[kOptionCount] = {nullptr, 0, nullptr, 0};
+  return options;
+}();
+
+// The option getopt_long returned `value` for; nothing for its '?'.
+std::optional<OptionId> option_for(int value) {
+  for (std::size_t i = 0; i < kOptionCount; ++i) {
+    if (option_value(i) == value) return kOptions[i].id;
+  }
+  return std::nullopt;
+}
+
+// One entry of --help's option list: the term, then the text from column 25
+// on, its continuation lines indented as far.
+std::string help_entry(const std::string& term, std::string_view help) {
+  constexpr std::size_t kTermWidth = 22;
+  std::string entry = "  " + term;
+  entry += std::string(term.size() < kTermWidth ? kTermWidth - term.size() : 1, ' ');
+  for (std::size_t start = 0; start <= help.size();) {
+    const std::size_t end = std::min(help.find('\n', start), help.size());
+    if (start != 0) entry += std::string(2 + kTermWidth, ' ');
+    entry += std::string(help.substr(start, end - start)) + "\n";
+    start = end + 1;
+  }
+  return entry;
+}
 
 constexpr unsigned kMaxThreads = 1024;
 
@@ -51,31 +92,31 @@ ParseOutcome parse_command_line(const std::vector<std::string>& arguments) {
   CommandLine line;
   optind = 0;  // a fresh scan, also when parsing more than once
   opterr = 1;
-  for (int option; (option = getopt_long(argc, argv.data(), kShortOptions, kLongOptions,
-                                         nullptr)) != -1;) {
-    switch (option) {
-      case kJson: line.json = true; break;
-      case 'q': line.quiet = true; break;
-      case 'r': line.recursive = true; break;
-      case '0': line.null_separated_lists = true; break;
-      case 'h': line.help = true; break;
-      case 'V': line.version = true; break;
-      case kFilesFrom:
+  for (int value; (value = getopt_long(argc, argv.data(), kShortOptions.data(), kLongOptions.data(),
+                                        nullptr)) != -1;) {
+    const auto option = option_for(value);
+    if (!option) return {std::nullopt, {}};  // getopt_long has said what is wrong
+    switch (*option) {
+      case OptionId::kJson: line.json = true; break;
+      case OptionId::kQuiet: line.quiet = true; break;
+      case OptionId::kRecursive: line.recursive = true; break;
+      case OptionId::kNull: line.null_separated_lists = true; break;
+      case OptionId::kHelp: line.help = true; break;
+      case OptionId::kVersion: line.version = true; break;
+      case OptionId::kFilesFrom:
         if (*optarg == '\0') return {std::nullopt, "--files-from needs a FILE (or - for standard input)"};
         line.path_lists.emplace_back(optarg);
         break;
-      case kMessages:
+      case OptionId::kMessages:
         if (*optarg == '\0') return {std::nullopt, "--messages needs a FILE"};
         line.messages_file = optarg;
         break;
-      case 'j': {
+      case OptionId::kThreads: {
         const auto threads = thread_count(optarg);
         if (!threads) return {std::nullopt, "--threads needs a whole number from 1 to 1024"};
         line.threads = *threads;
         break;
       }
-      default:  // getopt_long has said what is wrong
-        return {std::nullopt, {}};
     }
   }
   for (int i = optind; i < argc; ++i) {
@@ -93,46 +134,36 @@ ParseOutcome parse_command_line(const std::vector<std::string>& arguments) {
 }
 
 std::string usage_text() {
-  return "Usage: vtproj-downgrade [OPTIONS] [--] PATH...\n"
-         "       vtproj-downgrade [OPTIONS] --files-from FILE [PATH...]\n"
-         "\n"
-         "Converts project files of format version 44 into copies of version 43,\n"
-         "written beside each input as <name>_fixed.vtproj. Input files are never\n"
-         "changed and existing files are never replaced.\n"
-         "\n"
-         "Successes are printed on standard output, failures on standard error as\n"
-         "'vtproj-downgrade: PATH: message'. With more than one file a summary line\n"
-         "follows on standard error.\n"
-         "\n"
-         "Options:\n"
-         "  -r, --recursive       convert every *.vtproj file in the folders given,\n"
-         "                        their subfolders included, in sorted order; links\n"
-         "                        to folders are not followed and *_fixed.vtproj\n"
-         "                        copies are skipped\n"
-         "      --files-from FILE read further paths from FILE, one per line\n"
-         "                        ('-': standard input)\n"
-         "  -0, --null            paths in --files-from lists end with NUL bytes,\n"
-         "                        not line breaks\n"
-         "      --json            print one JSON object per file on standard output\n"
-         "                        (JSON Lines): \"path\" (and \"path_bytes\" when the\n"
-         "                        name is not UTF-8), then the result record\n"
-         "  -q, --quiet           print failures only: no successes, no summary,\n"
-         "                        no progress\n"
-         "      --messages FILE   take the texts from this message catalogue instead\n"
-         "                        of the one built into the program\n"
-         "  -j, --threads N       compress with N threads (default: one per processor)\n"
-         "  -h, --help            show this help and exit\n"
-         "  -V, --version         show the version and exit\n"
-         "      --                treat every later argument as a PATH\n"
-         "\n"
-         "When standard error is a terminal, a file that takes more than about a\n"
-         "second shows a progress line there (not with --quiet or --json).\n"
-         "\n"
-         "Exit status:\n"
-         "  0    every file was converted or needed no conversion\n"
-         "  1    a file failed, or standard output could not be written\n"
-         "  2    usage error\n"
-         "  101  the message catalogue given with --messages cannot be loaded\n";
+  std::string text =
+      "Usage: vtproj-downgrade [OPTIONS] [--] PATH...\n"
+      "       vtproj-downgrade [OPTIONS] --files-from FILE [PATH...]\n"
+      "\n"
+      "Converts project files of format version 44 into copies of version 43,\n"
+      "written beside each input as <name>_fixed.vtproj. Input files are never\n"
+      "changed and existing files are never replaced.\n"
+      "\n"
+      "Successes are printed on standard output, failures on standard error as\n"
+      "'vtproj-downgrade: PATH: message'. With more than one file a summary line\n"
+      "follows on standard error.\n"
+      "\n"
+      "Options:\n";
+  for (const auto& option : kOptions) {
+    // Long-only options line up with the long forms of the others.
+    const std::string indent = option.short_name == '\0' ? "    " : "";
+    text += help_entry(indent + option_term(option), option.help);
+  }
+  text += help_entry("    --", "treat every later argument as a PATH");
+  text +=
+      "\n"
+      "When standard error is a terminal, a file that takes more than about a\n"
+      "second shows a progress line there (not with --quiet or --json).\n"
+      "\n"
+      "Exit status:\n"
+      "  0    every file was converted or needed no conversion\n"
+      "  1    a file failed, or standard output could not be written\n"
+      "  2    usage error\n"
+      "  101  the message catalogue given with --messages cannot be loaded\n";
+  return text;
 }
 
 }  // namespace vtproj::cli

@@ -1,5 +1,6 @@
-// The command line of vtproj-downgrade: options and paths, parsed with
-// getopt_long (bundled short options, --opt=value, unambiguous prefixes).
+// The command line of vtproj-downgrade: options (those of option_table.h)
+// and paths, parsed with getopt_long (bundled short options, --opt=value,
+// unambiguous prefixes).
 #pragma once
 
 #include <optional>

@@ -57,22 +57,16 @@ TEST_F(CommandLineTest, UsageErrorsHelpAndVersion) {
   }
 }
 
-TEST_F(CommandLineTest, HelpAndManualNameEveryOption) {
+// Their options are held to the option table in option_table_test.cpp.
+TEST_F(CommandLineTest, HelpAndManualNameTheExitStatuses) {
   const CliRun result = run({"--help"});
   std::ifstream in(VTPROJ_SOURCE_DIR "/man/vtproj-downgrade.1");
   const std::string manual((std::istreambuf_iterator<char>(in)), {});
-  for (const char* option : {"--json", "-q, --quiet", "-r, --recursive", "--files-from FILE",
-                             "-0, --null", "--messages FILE", "-j, --threads N", "-h, --help",
-                             "-V, --version", "Exit status", "101"}) {
-    EXPECT_NE(result.out.find(option), std::string::npos) << option;
+  for (const char* text : {"Exit status", "101"}) {
+    EXPECT_NE(result.out.find(text), std::string::npos) << text;
   }
-  // roff writes a minus sign as "\-".
-  for (const char* option : {R"(\-\-json)", R"(\-q ", " \-\-quiet)", R"(\-r ", " \-\-recursive)",
-                             R"(\-\-files\-from " FILE")", R"(\-0 ", " \-\-null)",
-                             R"(\-\-messages " FILE")", R"(\-j ", " \-\-threads)",
-                             R"(\-h ", " \-\-help)", R"(\-V ", " \-\-version)", ".SH EXIT STATUS",
-                             ".B 101"}) {
-    EXPECT_NE(manual.find(option), std::string::npos) << option;
+  for (const char* text : {".SH EXIT STATUS", ".B 101"}) {
+    EXPECT_NE(manual.find(text), std::string::npos) << text;
   }
 }
 

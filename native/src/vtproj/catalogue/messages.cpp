@@ -1,7 +1,5 @@
 #include "vtproj/catalogue/messages.h"
 
-#include <toml++/toml.h>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,92 +10,36 @@
 #include <exception>
 #include <optional>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "vtproj/base/os_error.h"
 #include "vtproj/base/owned_fd.h"
 #include "vtproj/base/utf8.h"
-#include "vtproj/catalogue/toml_nesting.h"
+#include "vtproj/catalogue/catalogue_reader.h"
 
 namespace vtproj {
 namespace {
 
 constexpr std::string_view kResolveFailed = "CRITICAL ERROR: Failed to resolve messages.toml path: ";
 constexpr std::string_view kReadFailed = "CRITICAL ERROR: Failed to read messages.toml: ";
-constexpr std::string_view kParseFailed = "CRITICAL ERROR: Failed to parse messages.toml: ";
-constexpr std::string_view kParseSuffix = ". Check TOML syntax.";
 
-// One table of the catalogue: its name and, per key, the field it fills.
-template <typename Record>
-struct Field {
-  const char* key;
-  std::string Record::*member;
+constexpr TextField<ErrorMessages> kErrorFields[] = {
+#define VTPROJ_ERROR_TEXT_ENTRY(key) {#key, &ErrorMessages::key},
+    VTPROJ_ERROR_TEXT_KEYS(VTPROJ_ERROR_TEXT_ENTRY)
+#undef VTPROJ_ERROR_TEXT_ENTRY
 };
 
-constexpr Field<ErrorMessages> kErrorFields[] = {
-    {"file_not_exists", &ErrorMessages::file_not_exists},
-    {"not_vtproj_file", &ErrorMessages::not_vtproj_file},
-    {"failed_open_file", &ErrorMessages::failed_open_file},
-    {"failed_decompress", &ErrorMessages::failed_decompress},
-    {"failed_decompress_hint", &ErrorMessages::failed_decompress_hint},
-    {"failed_parse_xml_attrs", &ErrorMessages::failed_parse_xml_attrs},
-    {"failed_unescape_attr", &ErrorMessages::failed_unescape_attr},
-    {"xml_parsing", &ErrorMessages::xml_parsing},
-    {"version_not_found", &ErrorMessages::version_not_found},
-    {"unsupported_version", &ErrorMessages::unsupported_version},
-    {"unsupported_version_hint", &ErrorMessages::unsupported_version_hint},
-    {"contains_mask2", &ErrorMessages::contains_mask2},
-    {"no_parent_dir", &ErrorMessages::no_parent_dir},
-    {"output_exists", &ErrorMessages::output_exists},
-    {"output_exists_hint", &ErrorMessages::output_exists_hint},
-    {"failed_create_output", &ErrorMessages::failed_create_output},
-    {"failed_write_compressed", &ErrorMessages::failed_write_compressed},
-    {"failed_finalize_compression", &ErrorMessages::failed_finalize_compression},
-    {"internal_fault", &ErrorMessages::internal_fault},
-};
-
-constexpr Field<SuccessMessages> kSuccessFields[] = {
-    {"fixed", &SuccessMessages::fixed},
-    {"already_fixed", &SuccessMessages::already_fixed},
+constexpr TextField<SuccessMessages> kSuccessFields[] = {
+#define VTPROJ_SUCCESS_TEXT_ENTRY(key) {#key, &SuccessMessages::key},
+    VTPROJ_SUCCESS_TEXT_KEYS(VTPROJ_SUCCESS_TEXT_ENTRY)
+#undef VTPROJ_SUCCESS_TEXT_ENTRY
 };
 
 // In the order the page receives them.
-constexpr Field<UIMessages> kUiFields[] = {
+constexpr TextField<UIMessages> kUiFields[] = {
 #define VTPROJ_UI_TEXT_ENTRY(key) {#key, &UIMessages::key},
     VTPROJ_UI_TEXT_KEYS(VTPROJ_UI_TEXT_ENTRY)
 #undef VTPROJ_UI_TEXT_ENTRY
 };
-
-// Fills `record` from table `name` of the document; returns a description of
-// the first missing or mistyped entry, or nothing on success.
-template <typename Record, std::size_t N>
-std::optional<std::string> read_table(const toml::table& document, std::string_view name,
-                                      const Field<Record> (&fields)[N], Record& record) {
-  const toml::node* node = document.get(name);
-  if (node == nullptr) return "missing table `" + std::string(name) + "`";
-  const toml::table* table = node->as_table();
-  if (table == nullptr) return "`" + std::string(name) + "` is not a table";
-  for (const auto& field : fields) {
-    const toml::node* entry = table->get(field.key);
-    if (entry == nullptr) {
-      return "missing key `" + std::string(field.key) + "` in table `" + std::string(name) + "`";
-    }
-    const auto* text = entry->as_string();
-    if (text == nullptr) {
-      return "key `" + std::string(name) + "." + field.key + "` must be a string, not " +
-             std::string(toml::impl::node_type_friendly_names[static_cast<int>(entry->type())]);
-    }
-    record.*field.member = text->get();
-  }
-  return std::nullopt;
-}
-
-std::string describe_parse_error(const toml::parse_error& error) {
-  std::ostringstream out;
-  out << error.description() << " (line " << error.source().begin.line << ", column "
-      << error.source().begin.column << ")";
-  return out.str();
-}
 
 std::string too_large_description() {
   return "the file is larger than " + std::to_string(kMaxCatalogueBytes) + " bytes";
@@ -134,36 +76,18 @@ std::optional<std::string> read_catalogue_file(const std::filesystem::path& file
   return std::nullopt;
 }
 
-std::variant<Messages, std::string> parse_document(std::string_view toml_text) {
-  if (auto line = find_toml_nesting_beyond(toml_text, kMaxCatalogueNesting)) {
-    return std::string(kParseFailed) + "keys or values nested deeper than " +
-           std::to_string(kMaxCatalogueNesting) + " levels (line " + std::to_string(*line) + ")" +
-           std::string(kParseSuffix);
-  }
-  toml::table document;
-  try {
-    document = toml::parse(toml_text);
-  } catch (const toml::parse_error& error) {
-    return std::string(kParseFailed) + describe_parse_error(error) + std::string(kParseSuffix);
-  }
-  Messages messages;
-  std::optional<std::string> fault = read_table(document, "errors", kErrorFields, messages.errors);
-  if (!fault) fault = read_table(document, "success", kSuccessFields, messages.success);
-  if (!fault) fault = read_table(document, "ui", kUiFields, messages.ui);
-  if (fault) return std::string(kParseFailed) + *fault + std::string(kParseSuffix);
-  return messages;
-}
-
 }  // namespace
 
 std::variant<Messages, std::string> parse_messages(std::string_view toml_text) {
-  // Whatever else can fail inside the reader (memory, above all) fails the
-  // step like a syntax fault rather than ending the program.
-  try {
-    return parse_document(toml_text);
-  } catch (const std::exception& error) {
-    return std::string(kParseFailed) + error.what() + std::string(kParseSuffix);
-  }
+  Messages messages;
+  const auto failure = read_catalogue(toml_text, [&](const CatalogueDocument& document) {
+    std::optional<std::string> fault = document.read_table("errors", kErrorFields, messages.errors);
+    if (!fault) fault = document.read_table("success", kSuccessFields, messages.success);
+    if (!fault) fault = document.read_table("ui", kUiFields, messages.ui);
+    return fault;
+  });
+  if (failure) return *failure;
+  return messages;
 }
 
 std::variant<Messages, std::string> load_messages_from_text(std::string_view text) {

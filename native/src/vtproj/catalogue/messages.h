@@ -7,35 +7,24 @@
 #include <string_view>
 #include <variant>
 
+#include "vtproj/catalogue/error_text_keys.h"
+#include "vtproj/catalogue/success_text_keys.h"
 #include "vtproj/catalogue/ui_text_keys.h"
 
 namespace vtproj {
 
+// One field per key of error_text_keys.h, in its order.
 struct ErrorMessages {
-  std::string file_not_exists;
-  std::string not_vtproj_file;
-  std::string failed_open_file;
-  std::string failed_decompress;
-  std::string failed_decompress_hint;
-  std::string failed_parse_xml_attrs;
-  std::string failed_unescape_attr;
-  std::string xml_parsing;
-  std::string version_not_found;
-  std::string unsupported_version;
-  std::string unsupported_version_hint;
-  std::string contains_mask2;
-  std::string no_parent_dir;
-  std::string output_exists;
-  std::string output_exists_hint;
-  std::string failed_create_output;
-  std::string failed_write_compressed;
-  std::string failed_finalize_compression;
-  std::string internal_fault;
+#define VTPROJ_ERROR_TEXT_FIELD(key) std::string key;
+  VTPROJ_ERROR_TEXT_KEYS(VTPROJ_ERROR_TEXT_FIELD)
+#undef VTPROJ_ERROR_TEXT_FIELD
 };
 
+// One field per key of success_text_keys.h, in its order.
 struct SuccessMessages {
-  std::string fixed;
-  std::string already_fixed;
+#define VTPROJ_SUCCESS_TEXT_FIELD(key) std::string key;
+  VTPROJ_SUCCESS_TEXT_KEYS(VTPROJ_SUCCESS_TEXT_FIELD)
+#undef VTPROJ_SUCCESS_TEXT_FIELD
 };
 
 // One field per key of ui_text_keys.h, in its order.
@@ -79,17 +68,13 @@ std::variant<Messages, std::string> load_messages_from_file(
 // then parse_messages. Failure texts as for a file.
 std::variant<Messages, std::string> load_messages_from_text(std::string_view text);
 
-// The parse step alone: refuses keys nested deeper than kMaxCatalogueNesting
-// before the TOML reader sees them, then parses and maps the tables. Never
-// throws.
+// The parse step alone: read_catalogue (catalogue_reader.h) with the
+// [errors], [success] and [ui] tables. Never throws.
 std::variant<Messages, std::string> parse_messages(std::string_view toml_text);
 
 // Far above what a catalogue holds (about 4 KiB), far below what would take
 // noticeable time or memory.
 inline constexpr std::size_t kMaxCatalogueBytes = 1024 * 1024;
-// The catalogue needs two levels (table, key); a few more leave room for
-// ignored extras. The TOML reader recurses once per level.
-inline constexpr std::size_t kMaxCatalogueNesting = 8;
 
 // The page texts as a compact JSON object, keys in the order of ui_text_keys.h.
 std::string get_ui_messages(const Messages& messages);

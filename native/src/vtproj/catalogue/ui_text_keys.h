@@ -1,7 +1,7 @@
 // The page's texts: the keys of the catalogue's [ui] table, in the order in
 // which get_ui_messages sends them. This list is the only one: UIMessages and
 // the loader's field table are built from it here, and the page's build
-// writes its UiTexts type from it (page/scripts/ui-text-keys.mjs reads the
+// writes its UiTexts type from it (page/scripts/text-keys.mjs reads the
 // KEY(...) lines below). Adding a page text means one line here and its
 // wording in resources/messages.toml.
 #pragma once
