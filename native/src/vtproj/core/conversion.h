@@ -31,9 +31,9 @@
 //   Writing    a piece                                         Writing
 //   ReadAgain  a piece                                         ReadAgain
 //   ReadAgain  version decided, not 44                         Off
-//   ReadAgain  first pass ends, every check passed: Outcome    Writing
-//              ReadAgain, then start_second_pass() opens the
-//              copy (its failure is the outcome instead)
+//   ReadAgain  start_second_pass() after Outcome ReadAgain:    Writing
+//              the target opened the copy (its failure is the
+//              outcome instead)
 //   Off        anything                                        Off
 //
 // At the end of the first pass, Writing gives Outcome CopyWritten and
