@@ -7,7 +7,6 @@ set(VTPROJ_PAGE_DIR "${PROJECT_SOURCE_DIR}/../dist" CACHE PATH "The page's built
 pkg_check_modules(GTK4 REQUIRED IMPORTED_TARGET gtk4)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkitgtk-6.0)
 pkg_check_modules(BROTLIDEC REQUIRED IMPORTED_TARGET libbrotlidec)
-pkg_check_modules(BROTLIENC REQUIRED IMPORTED_TARGET libbrotlienc)
 
 # --- Page files -------------------------------------------------------------
 if(VTPROJ_DEV_SERVER)
@@ -21,36 +20,25 @@ else()
   file(GLOB_RECURSE VTPROJ_PAGE_FILES CONFIGURE_DEPENDS "${VTPROJ_PAGE_DIR}/*")
 endif()
 
-add_executable(embed_page_files src/shell/embed/embed_page_files.cpp)
-target_link_libraries(embed_page_files PRIVATE PkgConfig::BROTLIENC)
-
 set(VTPROJ_PAGE_ASSETS_SOURCE "${CMAKE_BINARY_DIR}/generated/page_assets.cpp")
 add_custom_command(
   OUTPUT "${VTPROJ_PAGE_ASSETS_SOURCE}"
-  COMMAND embed_page_files "${VTPROJ_PAGE_ASSETS_SOURCE}" app/page_assets.h app::page_assets
+  COMMAND embed_files assets "${VTPROJ_PAGE_ASSETS_SOURCE}" app/page_assets.h app::page_assets
           "${VTPROJ_PAGE_DIR}" ${VTPROJ_PAGE_FILES}
-  DEPENDS embed_page_files ${VTPROJ_PAGE_FILES}
+  DEPENDS embed_files ${VTPROJ_PAGE_FILES}
   COMMENT "Compressing and embedding the page's files"
   VERBATIM)
 
 # The two halves of the page bridge, as strings in the program.
-set(VTPROJ_BRIDGE_JS "${PROJECT_SOURCE_DIR}/src/shell/bridge.js")
-set(VTPROJ_BRIDGE_WORLD_JS "${PROJECT_SOURCE_DIR}/src/shell/bridge_world.js")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VTPROJ_BRIDGE_JS}" "${VTPROJ_BRIDGE_WORLD_JS}")
-file(READ "${VTPROJ_BRIDGE_JS}" VTPROJ_BRIDGE_SCRIPT)
-file(READ "${VTPROJ_BRIDGE_WORLD_JS}" VTPROJ_BRIDGE_WORLD_SCRIPT)
-file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/bridge_script.cpp" CONTENT
-"// Generated from src/shell/bridge.js and src/shell/bridge_world.js; do not edit.
-#include \"shell/bridge_script.h\"
-
-std::string_view shell::bridge_script() {
-  return R\"bridge_js(@VTPROJ_BRIDGE_SCRIPT@)bridge_js\";
-}
-
-std::string_view shell::bridge_world_script() {
-  return R\"bridge_js(@VTPROJ_BRIDGE_WORLD_SCRIPT@)bridge_js\";
-}
-" @ONLY)
+set(VTPROJ_BRIDGE_SCRIPT_SOURCE "${CMAKE_BINARY_DIR}/generated/bridge_script.cpp")
+add_custom_command(
+  OUTPUT "${VTPROJ_BRIDGE_SCRIPT_SOURCE}"
+  COMMAND embed_files text "${VTPROJ_BRIDGE_SCRIPT_SOURCE}" shell/bridge_script.h
+          shell::bridge_script "${PROJECT_SOURCE_DIR}/src/shell/bridge.js"
+          shell::bridge_world_script "${PROJECT_SOURCE_DIR}/src/shell/bridge_world.js"
+  DEPENDS embed_files src/shell/bridge.js src/shell/bridge_world.js
+  COMMENT "Embedding the page bridge's scripts"
+  VERBATIM)
 
 # --- Shell ------------------------------------------------------------------
 # Platform-free parts of the shell: data types, the checks every backend
@@ -69,7 +57,7 @@ target_link_libraries(vtproj_shell_common PUBLIC nlohmann_json::nlohmann_json PR
 
 # The Linux backend: the only code that sees GTK, WebKit and GLib.
 file(GLOB VTPROJ_SHELL_LINUX_SOURCES CONFIGURE_DEPENDS src/shell/linux/*.cpp)
-add_library(vtproj_shell STATIC ${VTPROJ_SHELL_LINUX_SOURCES} "${CMAKE_BINARY_DIR}/generated/bridge_script.cpp")
+add_library(vtproj_shell STATIC ${VTPROJ_SHELL_LINUX_SOURCES} "${VTPROJ_BRIDGE_SCRIPT_SOURCE}")
 target_link_libraries(vtproj_shell
   PUBLIC vtproj_shell_common
   PRIVATE PkgConfig::GTK4 PkgConfig::WEBKIT)

@@ -16,6 +16,7 @@
 #include "cli/progress_line.h"
 #include "cli/report.h"
 #include "vtproj/base/os_error.h"
+#include "vtproj/base/utf8.h"
 #include "vtproj/core/project_path.h"
 #include "vtproj/process.h"
 

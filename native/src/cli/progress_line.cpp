@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "vtproj/base/utf8.h"
+
 namespace vtproj::cli {
 
 namespace {
@@ -68,7 +70,7 @@ std::string fit_to_columns(const std::string& text, std::size_t columns) {
   std::size_t characters = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     // A character starts at every byte that is not a continuation byte.
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == columns) {
+    if (!is_utf8_continuation(static_cast<unsigned char>(text[i])) && characters++ == columns) {
       return text.substr(0, i);
     }
   }

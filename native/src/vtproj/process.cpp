@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "vtproj/base/os_error.h"
+#include "vtproj/base/owned_fd.h"
 #include "vtproj/core/conversion.h"
 #include "vtproj/core/project_path.h"
 #include "vtproj/core/result_texts.h"
@@ -21,20 +22,6 @@
 namespace vtproj {
 
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Decompresses the file open on `fd` from where it stands and feeds every
 // piece to the conversion; returns its outcome for the text read.
@@ -97,7 +84,7 @@ ProcessResult convert_file(const std::string& path, const Messages& messages,
   // Non-blocking open: a FIFO without a writer must not hold the call.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return texts.failed_open_file(describe_os_error(errno));
-  FileDescriptor input(fd);
+  const OwnedFd input(fd);
   if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   struct stat opened {};
   const bool known = ::fstat(fd, &opened) == 0;

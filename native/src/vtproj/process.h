@@ -1,4 +1,25 @@
-// Converting one project file from format version 44 to 43.
+// Converting one project file from format version 44 to 43: the desktop
+// driver around the conversion's state machine (core/conversion.h).
+//
+// What runs where while the desktop converts a file:
+//  - One decompression thread (gzip/decompressed_stream.h) reads the file in
+//    256 KiB reads, inflates it into pieces of 256 KiB and queues at most 4
+//    of them (4 spent buffers come back for reuse), so it never runs far
+//    ahead of the calling thread.
+//  - The calling thread takes each piece through the checks (UTF-8, version,
+//    newer-feature marker) and the converted copy (core/conversion.h,
+//    core/converted_copy.h), which rewrites the text and hands it on.
+//  - The compression threads (gzip/parallel_gzip_writer.h, one per processor
+//    unless told otherwise) deflate blocks of 512 KiB; at most 2 per thread
+//    + 1 blocks are in flight before the calling thread waits for them, and
+//    the calling thread writes the finished blocks to the copy's file in
+//    order.
+// So memory is bounded by a few MiB plus the text held back while the
+// version is unknown (at most 8 MiB, core/converted_copy.h). Past that, a
+// regular file is read and decompressed a second time from its start; any
+// other input (a pipe, a device) has its text spilled to an unnamed
+// temporary file (files/spill_file.h) on the calling thread, and the second
+// pass reads that file there.
 #pragma once
 
 #include <chrono>

@@ -9,6 +9,7 @@
 
 #include "cli/cli_fixture.h"
 #include "support/pipe_writer.h"
+#include "vtproj/base/utf8.h"
 #include "vtproj/core/project_path.h"
 
 namespace vtproj {

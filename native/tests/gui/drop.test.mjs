@@ -4,22 +4,9 @@ import { spawn } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
-import { setTimeout as sleep } from "node:timers/promises";
 
 import { dragSourceBinary, findWindow, scratchDir, title, withPage, xdotool } from "./support/app.mjs";
-
-async function dragFrom(source, to) {
-  await xdotool("mousemove", source.x, source.y);
-  await xdotool("mousedown", "1");
-  const steps = 12;
-  for (let i = 1; i <= steps; i++) {
-    const x = Math.round(source.x + ((to.x - source.x) * i) / steps);
-    const y = Math.round(source.y + ((to.y - source.y) * i) / steps);
-    await xdotool("mousemove", x, y);
-    await sleep(80);
-  }
-  await xdotool("mouseup", "1");
-}
+import { holdDrag } from "./support/page.mjs";
 
 test("files dragged from another program reach the page with their absolute paths", () =>
   withPage(async (session) => {
@@ -35,7 +22,8 @@ test("files dragged from another program reach the page with their absolute path
       await xdotool("windowmove", "--sync", source, 900, 100);
       const app = await findWindow(title);
       await xdotool("windowmove", "--sync", app, 0, 0);
-      await dragFrom({ x: 1000, y: 200 }, { x: 400, y: 300 });
+      const drag = await holdDrag({ x: 1000, y: 200 }, { x: 400, y: 300 });
+      await drag.drop();
       await session.waitFor("window.__drops.some((event) => event.type === 'drop')");
     } finally {
       helper.kill();

@@ -24,6 +24,7 @@ import {
 import {
   clickElement,
   elementCentre,
+  fill,
   holdDrag,
   holdProject,
   openToolWindow,
@@ -37,10 +38,6 @@ import {
 } from "./support/page.mjs";
 
 const { ui, success, errors } = readCatalogue();
-
-// Placeholders are filled at their first occurrence.
-const fill = (template, values) =>
-  Object.entries(values).reduce((text, [name, value]) => text.replace(`{${name}}`, String(value)), template);
 
 // Long enough for the drop zone's 0.3 s transition and a notification's entry.
 const settle = () => sleep(500);

@@ -10,9 +10,10 @@ namespace vtproj {
 class TextSink {
  public:
   virtual ~TextSink() = default;
-  // Returns false once writing has failed; later calls then do nothing. The
-  // failure itself is reported by whoever ends the copy.
-  virtual bool write(std::string_view text) = 0;
+  // Returns 0, or the errno of the failure (as ByteSink::write_all does).
+  // Once writing has failed, later calls do nothing and return that errno
+  // again. Whoever ends the copy reports the failure.
+  virtual int write(std::string_view text) = 0;
 };
 
 }  // namespace vtproj

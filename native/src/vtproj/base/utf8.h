@@ -1,4 +1,6 @@
-// UTF-8 validation, whole or in pieces.
+// UTF-8: validation (whole or in pieces), encoding, lossy decoding, and
+// cutting text at character boundaries. Every UTF-8 helper of the program
+// lives here.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +32,16 @@ class Utf8Validator {
 };
 
 bool is_valid_utf8(std::string_view text);
+
+// Whether `byte` continues a character (10xxxxxx) rather than starting one.
+constexpr bool is_utf8_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Appends the UTF-8 form of `code` (a Unicode scalar value: at most
+// U+10FFFF, not a surrogate; the caller checks).
+void append_utf8(std::string& out, char32_t code);
+
+// The bytes as text, each invalid UTF-8 sequence replaced by U+FFFD.
+std::string to_text_lossy(std::string_view bytes);
 
 // A text quoted in a message, shortened past `max_bytes` to its first bytes up
 // to a character boundary, followed by "…".

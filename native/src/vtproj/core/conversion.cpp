@@ -54,51 +54,50 @@ Conversion::Conversion(const Messages& messages, CopyTarget& target,
 Conversion::~Conversion() = default;
 
 void Conversion::feed(std::string& piece) {
+  using State = ConvertedCopy::State;
   if (second_) {
     second_->feed(piece, true);
-    copy_.feed(piece);
+    copy_state_ = copy_.feed(piece);
     return;
   }
+  const bool version_was_open = !first_->version.decided();
   // The CRC-32 is needed only if the text may have to be read again.
-  const auto state = copy_.state();
-  first_->feed(piece, state == ConvertedCopy::State::Holding ||
-                          state == ConvertedCopy::State::ReadAgain);
+  first_->feed(piece, copy_state_ == State::Holding || copy_state_ == State::ReadAgain);
   if (!first_->utf8.valid() || first_->marker.found()) stop_copy();
 
-  const bool holding = copy_.state() == ConvertedCopy::State::Holding;
-  copy_.feed(piece);
-  if (holding && first_->version.decided()) on_version_decided();
+  copy_state_ = copy_.feed(piece);
+  if (version_was_open && first_->version.decided()) on_version_decided();
 }
 
-// Starts the copy once the version is known to be 44, unless the outcome is
-// already known to be something else; a copy to be read again waits for the
-// end of the first pass.
+// Once the version is known: starts the copy if it is 44, unless the outcome
+// is already known to be something else, and stops it otherwise; a copy to be
+// read again waits for the end of the first pass.
 void Conversion::on_version_decided() {
   const TextChecks& checks = *first_;
   if (!is_convertible(checks.version.result()) || !checks.utf8.valid() || checks.marker.found()) {
     stop_copy();
     return;
   }
-  if (copy_.state() == ConvertedCopy::State::ReadAgain) return;
+  if (copy_state_ == ConvertedCopy::State::ReadAgain) return;
   auto opened = target_.open();
   if (auto* failure = std::get_if<ProcessResult>(&opened)) {
     open_failure_ = std::move(*failure);
     stop_copy();
     return;
   }
-  copy_.start(*std::get<TextSink*>(opened), checks.version.value_span());
+  copy_state_ = copy_.start(*std::get<TextSink*>(opened), checks.version.value_span());
 }
 
 void Conversion::stop_copy() {
-  copy_.stop();
+  copy_state_ = copy_.stop();
   target_.discard();
 }
 
 Conversion::Outcome Conversion::finish(std::string_view read_error) {
   if (second_) return second_pass_outcome(read_error);
-  const bool holding = copy_.state() == ConvertedCopy::State::Holding;
+  const bool version_was_open = !first_->version.decided();
   const bool valid_text = first_->finish();
-  if (holding) on_version_decided();
+  if (version_was_open) on_version_decided();
   copy_.finish();
   return checked_outcome(read_error, valid_text);
 }
@@ -118,7 +117,7 @@ Conversion::Outcome Conversion::checked_outcome(std::string_view read_error,
   if (number < kSourceVersion) return result(texts_.already_fixed());
   if (first_->marker.found()) return result(ProcessResult::error(texts_.errors().contains_mask2));
   if (open_failure_) return result(*open_failure_);
-  switch (copy_.state()) {
+  switch (copy_state_) {
     case ConvertedCopy::State::ReadAgain:
       return {Outcome::Kind::ReadAgain, {}};
     case ConvertedCopy::State::Writing:
@@ -135,7 +134,7 @@ std::optional<ProcessResult> Conversion::start_second_pass() {
   auto opened = target_.open();
   if (auto* failure = std::get_if<ProcessResult>(&opened)) return std::move(*failure);
   second_ = std::make_unique<TextChecks>(texts_.errors());
-  copy_.start(*std::get<TextSink*>(opened), first_->version.value_span());
+  copy_state_ = copy_.start(*std::get<TextSink*>(opened), first_->version.value_span());
   return std::nullopt;
 }
 

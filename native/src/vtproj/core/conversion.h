@@ -10,6 +10,37 @@
 // input again). The desktop driver is process.cpp (a file, a decompression
 // thread, a compressed output file); another build drives the same machine
 // with its own reader and compressor.
+//
+// The copy's states (ConvertedCopy::State) and what moves them. Conversion
+// keeps the state each call on the copy returns, and this table is the whole
+// of it:
+//
+//   state      event                                           next
+//   ---------  ----------------------------------------------  ----------
+//   Holding    a piece that fits under the hold limit          Holding
+//   Holding    a piece past the hold limit (its text and all   ReadAgain
+//              later pieces go to the spill, if there is one)
+//   Holding    version decided (or the text ends): 44, valid   Writing
+//              so far, no marker, the target opened the copy   (held text
+//                                                              written first)
+//   Holding    version decided (or the text ends) otherwise,   Off
+//              or the target could not open the copy
+//   Holding,   invalid UTF-8, or the newer-feature marker      Off
+//   Writing,
+//   ReadAgain
+//   Writing    a piece                                         Writing
+//   ReadAgain  a piece                                         ReadAgain
+//   ReadAgain  version decided, not 44                         Off
+//   ReadAgain  start_second_pass() after Outcome ReadAgain:    Writing
+//              the target opened the copy (its failure is the
+//              outcome instead)
+//   Off        anything                                        Off
+//
+// At the end of the first pass, Writing gives Outcome CopyWritten and
+// ReadAgain gives Outcome ReadAgain, unless an earlier check's outcome wins
+// (checked_outcome() lists their order); Holding and Off have given their
+// outcome by then. The second pass keeps the copy Writing and compares its
+// checks with the first pass's at its end.
 #pragma once
 
 #include <cstddef>
@@ -30,8 +61,6 @@
 
 namespace vtproj {
 
-// The format version whose projects are converted (into copies of 43).
-inline constexpr std::uint32_t kSourceVersion = 44;
 inline constexpr std::string_view kNewerMaskMarker = "KQ.ORVT KQMask2";
 // The decompression failure when the second reading of the input does not
 // give the text of the first.
@@ -66,10 +95,10 @@ class Conversion {
   };
 
   // `input_can_be_read_again`: whether the driver can read the input again
-  // for a second pass. If it cannot, `spill` (when given) takes the text once
-  // more of it has come before the version than is held back, and the driver
-  // feeds the second pass from the spill; without a spill, everything before
-  // the version is held back in memory, however long.
+  // for a second pass. If it cannot and more text comes before the version
+  // than is held back, `spill` (when given) takes the whole text, and the
+  // driver feeds the second pass from the spill; without a spill, everything
+  // before the version is held back in memory, however long.
   Conversion(const Messages& messages, CopyTarget& target, bool input_can_be_read_again,
              TextSink* spill = nullptr);
   ~Conversion();
@@ -101,6 +130,8 @@ class Conversion {
   std::unique_ptr<TextChecks> first_;
   std::unique_ptr<TextChecks> second_;  // during the second pass
   ConvertedCopy copy_;
+  // The state the copy's last call returned (see the table above).
+  ConvertedCopy::State copy_state_ = ConvertedCopy::State::Holding;
   std::optional<ProcessResult> open_failure_;  // found early, reported in order
 };
 

@@ -3,11 +3,8 @@
 #include <utility>
 
 namespace vtproj {
-namespace {
-constexpr std::string_view kWrittenVersionValue = "43";
-}  // namespace
 
-void ConvertedCopy::feed(std::string& piece) {
+ConvertedCopy::State ConvertedCopy::feed(std::string& piece) {
   switch (state_) {
     case State::Holding:
       if (held_back_size_ + piece.size() > hold_limit_) {
@@ -23,31 +20,34 @@ void ConvertedCopy::feed(std::string& piece) {
         held_back_.push_back(std::move(piece));
         piece.clear();
       }
-      return;
+      break;
     case State::Writing:
       write(piece);
-      return;
+      break;
     case State::ReadAgain:
       if (spill_) spill_->write(piece);
-      return;
+      break;
     case State::Off:
-      return;
+      break;
   }
+  return state_;
 }
 
-void ConvertedCopy::start(TextSink& sink, std::optional<VersionValueSpan> span) {
+ConvertedCopy::State ConvertedCopy::start(TextSink& sink,
+                                          std::optional<VersionValueSpan> span) {
   sink_ = &sink;
   spill_ = nullptr;
   span_ = span;
   const bool replay = state_ == State::Holding;
   state_ = State::Writing;
-  if (!replay) return;
+  if (!replay) return state_;
   std::vector<std::string> held = std::move(held_back_);
   held_back_size_ = 0;
   for (auto& piece : held) {
     write(piece);
     std::string().swap(piece);
   }
+  return state_;
 }
 
 void ConvertedCopy::finish() {
@@ -57,12 +57,13 @@ void ConvertedCopy::finish() {
   patch(rewritten_);
 }
 
-void ConvertedCopy::stop() {
+ConvertedCopy::State ConvertedCopy::stop() {
   state_ = State::Off;
   spill_ = nullptr;
   std::vector<std::string>().swap(held_back_);
   held_back_size_ = 0;
   sink_ = nullptr;
+  return state_;
 }
 
 void ConvertedCopy::write(std::string_view piece) {
@@ -71,7 +72,7 @@ void ConvertedCopy::write(std::string_view piece) {
   patch(rewritten_);
 }
 
-// Replaces the bytes of the project's version value with "43", whatever form
+// Replaces the bytes of the project's version value with the target version, whatever form
 // the value was written in; `text` continues the rewritten text.
 void ConvertedCopy::patch(std::string_view text) {
   if (text.empty()) return;
@@ -83,7 +84,7 @@ void ConvertedCopy::patch(std::string_view text) {
   }
   if (span_->begin > start) sink_->write(text.substr(0, span_->begin - start));
   if (!value_written_) {
-    sink_->write(kWrittenVersionValue);
+    sink_->write(kTargetVersionText);
     value_written_ = true;
   }
   if (span_->end < offset_) sink_->write(text.substr(span_->end - start));

@@ -1,17 +1,6 @@
 // The converted copy's text: held back while the version is unknown, then
 // rewritten and handed to a text sink.
 //
-// How a conversion flows (desktop build):
-//  - One decompression thread (DecompressedStream) reads the file in 256 KiB
-//    reads, inflates it into pieces of 256 KiB and queues at most 4 of them
-//    (4 spent buffers come back for reuse), so it never runs far ahead.
-//  - The calling thread takes each piece through the checks (UTF-8, version,
-//    newer-feature marker; see conversion.h) and then through this copy.
-//  - The compression threads (ParallelGzipWriter, one per processor unless
-//    told otherwise) deflate blocks of 512 KiB; at most 2 per thread + 1
-//    blocks are in flight before the calling thread waits.
-// So memory is bounded by a few MiB plus what is held back here.
-//
 // Held back: whether a copy is made is known only once the version has been
 // read from the first <Project> start tag, normally within the first few
 // KiB. Until then the text is kept, up to 8 MiB: far more than any real
@@ -19,7 +8,8 @@
 // it (state ReadAgain), a file that can be read again is read a second time
 // from its start for the copy; an input that cannot (a pipe, a device) has
 // its text spilled, all of it, to an unnamed temporary file that the second
-// pass reads instead. Either way memory stays bounded.
+// pass reads instead. Either way memory stays bounded (process.h gives the
+// whole pipeline's account of threads, queues and memory).
 //
 // Two rewrites, stacked: VersionRewriter turns every Version="44" into
 // Version="43" (same length, so every byte keeps its offset), then the
@@ -62,19 +52,22 @@ class ConvertedCopy {
   ConvertedCopy(std::size_t hold_limit, TextSink* spill)
       : hold_limit_(hold_limit), spill_(spill) {}
 
-  State state() const { return state_; }
+  // Each call that can move the copy returns the state it leaves the copy
+  // in; conversion.h lists every transition, and its caller keeps that state
+  // rather than asking for it.
 
   // The next piece of text. While Holding, takes the piece's bytes (leaving
-  // it empty); otherwise leaves the piece to the caller.
-  void feed(std::string& piece);
+  // it empty); otherwise leaves the piece to the caller. Moves from Holding
+  // to ReadAgain when the piece passes the hold limit; else keeps the state.
+  [[nodiscard]] State feed(std::string& piece);
   // The version is 44, its value at `span`: from Holding, writes what was
   // held back and from then on every piece; from ReadAgain, every piece of
-  // the text fed again from its start.
-  void start(TextSink& sink, std::optional<VersionValueSpan> span);
+  // the text fed again from its start. Returns Writing.
+  [[nodiscard]] State start(TextSink& sink, std::optional<VersionValueSpan> span);
   // The text has ended: writes what the rewriter still holds.
   void finish();
-  // No copy will be made: drops what is held and stops spilling.
-  void stop();
+  // No copy will be made: drops what is held and stops spilling. Returns Off.
+  [[nodiscard]] State stop();
 
  private:
   void write(std::string_view piece);

@@ -36,7 +36,4 @@ struct OutputLocation {
 // None when the input path has no parent folder.
 std::optional<OutputLocation> output_location_for(std::string_view input_path);
 
-// The bytes as text, each invalid UTF-8 sequence replaced by U+FFFD.
-std::string to_text_lossy(std::string_view bytes);
-
 }  // namespace vtproj

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "vtproj/base/os_error.h"
+#include "vtproj/base/utf8.h"
 
 namespace vtproj {
 

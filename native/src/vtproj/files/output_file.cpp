@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "vtproj/base/owned_fd.h"
 #include "vtproj/files/termination_cleanup.h"
 
 namespace vtproj {
@@ -39,10 +40,8 @@ bool is_single_component(const std::string& name) {
 // itself is already on disk and published, so a failure here changes nothing
 // the caller could act on.
 void sync_directory(int directory_fd) {
-  const int fd = ::openat(directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  const OwnedFd fd(::openat(directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.valid()) ::fsync(fd.get());
 }
 
 }  // namespace
@@ -54,9 +53,10 @@ int PendingOutputFile::create(const std::string& directory, mode_t permissions) 
   published_ = false;
   // A path-only descriptor: searching the folder is all that is needed, as
   // for a path.
-  directory_fd_ = ::open(directory.empty() ? "." : directory.c_str(),
-                         O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (directory_fd_ < 0) return errno;
+  const int directory_fd =
+      ::open(directory.empty() ? "." : directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (directory_fd < 0) return errno;
+  directory_ = OwnedFd(directory_fd);
   // Never executable, whatever the input was.
   permissions &= 0666;
   if (naming_ == Naming::UnnamedWhenSupported) {
@@ -68,21 +68,21 @@ int PendingOutputFile::create(const std::string& directory, mode_t permissions) 
 
 int PendingOutputFile::create_unnamed(mode_t permissions) {
   // Without O_EXCL so that the file can be given a name later.
-  const int fd = ::openat(directory_fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions);
+  const int fd = ::openat(directory_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions);
   if (fd < 0) return errno;
-  fd_ = fd;
+  file_ = OwnedFd(fd);
   return 0;
 }
 
 int PendingOutputFile::create_hidden(mode_t permissions) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::string name = new_temporary_name(attempt);
-    const int fd = ::openat(directory_fd_, name.c_str(),
+    const int fd = ::openat(directory_.get(), name.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, permissions);
     if (fd >= 0) {
-      fd_ = fd;
+      file_ = OwnedFd(fd);
       temporary_name_ = std::move(name);
-      removal_ticket_ = remove_on_termination_signal(directory_fd_, temporary_name_);
+      removal_ticket_ = remove_on_termination_signal(directory_.get(), temporary_name_);
       return 0;
     }
     if (errno != EEXIST) return errno;
@@ -91,7 +91,7 @@ int PendingOutputFile::create_hidden(mode_t permissions) {
 }
 
 int PendingOutputFile::sync() {
-  while (::fsync(fd_) != 0) {
+  while (::fsync(file_.get()) != 0) {
     if (errno != EINTR) return errno;
   }
   return 0;
@@ -101,60 +101,53 @@ int PendingOutputFile::publish(const std::string& file_name) {
   if (!is_single_component(file_name)) return EINVAL;
   const int error =
       temporary_name_.empty() ? link_unnamed(file_name) : rename_hidden(file_name);
-  close_fd();  // the contents are already on disk; a close error changes nothing
+  file_.reset();  // the contents are already on disk; a close error changes nothing
   if (error != 0) return error;
   published_ = true;
   // Renamed: the hidden name no longer exists, and nothing is to be removed.
   withdraw_removal_on_signal(removal_ticket_);
   removal_ticket_ = -1;
   temporary_name_.clear();
-  sync_directory(directory_fd_);
+  sync_directory(directory_.get());
   return 0;
 }
 
 // Links the open unnamed file through its /proc entry, which needs no
 // privilege, unlike linking the descriptor itself.
 int PendingOutputFile::link_unnamed(const std::string& file_name) {
-  if (fd_ < 0) return EBADF;
-  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-  if (::linkat(AT_FDCWD, self.c_str(), directory_fd_, file_name.c_str(), AT_SYMLINK_FOLLOW) ==
+  if (!file_.valid()) return EBADF;
+  const std::string self = "/proc/self/fd/" + std::to_string(file_.get());
+  if (::linkat(AT_FDCWD, self.c_str(), directory_.get(), file_name.c_str(), AT_SYMLINK_FOLLOW) ==
       0) {
     return 0;
   }
   if (errno != ENOENT) return errno;
   // No /proc mounted: the descriptor form, which works where privileged.
-  if (::linkat(fd_, "", directory_fd_, file_name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  if (::linkat(file_.get(), "", directory_.get(), file_name.c_str(), AT_EMPTY_PATH) == 0) return 0;
   return errno;
 }
 
 int PendingOutputFile::rename_hidden(const std::string& file_name) {
-  if (::renameat2(directory_fd_, temporary_name_.c_str(), directory_fd_, file_name.c_str(),
+  if (::renameat2(directory_.get(), temporary_name_.c_str(), directory_.get(), file_name.c_str(),
                   RENAME_NOREPLACE) == 0) {
     return 0;
   }
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
   // File systems without a no-replace rename: a hard link fails on any
   // existing name just the same.
-  if (::linkat(directory_fd_, temporary_name_.c_str(), directory_fd_, file_name.c_str(), 0) !=
+  if (::linkat(directory_.get(), temporary_name_.c_str(), directory_.get(), file_name.c_str(), 0) !=
       0) {
     return errno;
   }
-  ::unlinkat(directory_fd_, temporary_name_.c_str(), 0);
+  ::unlinkat(directory_.get(), temporary_name_.c_str(), 0);
   return 0;
-}
-
-void PendingOutputFile::close_fd() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
 }
 
 // Removed before the registration is withdrawn, so that a signal in between
 // finds at most a name that is already gone.
 void PendingOutputFile::remove_hidden() {
   if (!published_ && !temporary_name_.empty()) {
-    ::unlinkat(directory_fd_, temporary_name_.c_str(), 0);
+    ::unlinkat(directory_.get(), temporary_name_.c_str(), 0);
   }
   withdraw_removal_on_signal(removal_ticket_);
   removal_ticket_ = -1;
@@ -163,12 +156,9 @@ void PendingOutputFile::remove_hidden() {
 
 // An unnamed file vanishes with its descriptor; a hidden one is removed.
 void PendingOutputFile::discard() {
-  close_fd();
+  file_.reset();
   remove_hidden();
-  if (directory_fd_ >= 0) {
-    ::close(directory_fd_);
-    directory_fd_ = -1;
-  }
+  directory_.reset();
 }
 
 }  // namespace vtproj

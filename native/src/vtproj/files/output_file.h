@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "vtproj/base/owned_fd.h"
+
 namespace vtproj {
 
 // The file is written without a name in the output's own folder, flushed to
@@ -33,7 +35,7 @@ class PendingOutputFile {
   // it with `permissions` (only the read and write bits count) less the
   // process's umask. Returns 0 or the errno.
   int create(const std::string& directory, mode_t permissions = 0666);
-  int fd() const { return fd_; }
+  int fd() const { return file_.get(); }
   // Flushes the contents to disk. Returns 0 or the errno.
   int sync();
   // Links the file under `file_name` in the folder and closes it; EEXIST
@@ -50,11 +52,10 @@ class PendingOutputFile {
   int link_unnamed(const std::string& file_name);
   int rename_hidden(const std::string& file_name);
   void remove_hidden();
-  void close_fd();
 
   Naming naming_;
-  int directory_fd_ = -1;
-  int fd_ = -1;
+  OwnedFd directory_;
+  OwnedFd file_;
   std::string temporary_name_;
   int removal_ticket_ = -1;  // the hidden file's registration for signals
   bool published_ = false;

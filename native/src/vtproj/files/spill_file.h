@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "vtproj/base/owned_fd.h"
 #include "vtproj/base/text_sink.h"
 
 namespace vtproj {
@@ -17,21 +18,18 @@ class SpillFile : public TextSink {
  public:
   explicit SpillFile(std::string preferred_directory)
       : preferred_directory_(std::move(preferred_directory)) {}
-  ~SpillFile() override;
-  SpillFile(const SpillFile&) = delete;
-  SpillFile& operator=(const SpillFile&) = delete;
 
-  bool write(std::string_view text) override;
+  int write(std::string_view text) override;
   // 0, or the errno of the first failure to create or write the file.
   int error() const { return error_; }
   // The file's descriptor (-1 when nothing was written), to read it back.
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
 
  private:
   int create();
 
   std::string preferred_directory_;
-  int fd_ = -1;
+  OwnedFd fd_;
   int error_ = 0;
 };
 

@@ -9,10 +9,10 @@ CopyChunker::CopyChunker(std::size_t block_size)
   buffer_.reserve(kDeflateDictionarySize + 2 * block_size_);
 }
 
-bool CopyChunker::write(std::string_view text) {
+int CopyChunker::write(std::string_view text) {
   buffer_.append(text);
   size_ += text.size();
-  return true;
+  return 0;
 }
 
 void CopyChunker::end() { ended_ = true; }

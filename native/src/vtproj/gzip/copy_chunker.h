@@ -22,7 +22,7 @@ class CopyChunker : public TextSink {
   // `block_size` is at least the dictionary's size.
   explicit CopyChunker(std::size_t block_size = kDeflateBlockSize);
 
-  bool write(std::string_view text) override;
+  int write(std::string_view text) override;
   // The text has ended: what is left of it, even nothing, is the last block.
   void end();
 

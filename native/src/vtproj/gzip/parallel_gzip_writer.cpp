@@ -84,8 +84,10 @@ void ParallelGzipWriter::worker_loop(ThreadPriority priority) {
   }
 }
 
-bool ParallelGzipWriter::write(std::string_view text) {
-  if (failure_ || finished_) return !failure_;
+int ParallelGzipWriter::error() const { return failure_ ? failure_->error_number : 0; }
+
+int ParallelGzipWriter::write(std::string_view text) {
+  if (failure_ || finished_) return error();
   total_in_ += text.size();
   while (!text.empty()) {
     const std::size_t take = std::min(text.size(), block_size_ - block_.size());
@@ -93,22 +95,22 @@ bool ParallelGzipWriter::write(std::string_view text) {
     text.remove_prefix(take);
     if (block_.size() == block_size_) {
       submit(false);
-      if (failure_) return false;
+      if (failure_) return error();
     }
   }
-  return true;
+  return 0;
 }
 
-bool ParallelGzipWriter::finish() {
-  if (failure_ || finished_) return !failure_;
+int ParallelGzipWriter::finish() {
+  if (failure_ || finished_) return error();
   finished_ = true;
   submit(true);
   write_finished_jobs(true);
-  if (failure_) return false;
+  if (failure_) return error();
   std::uint8_t trailer[kGzipTrailerSize];
   write_gzip_trailer(trailer, crc_, total_in_);
   emit(Phase::Finalize, reinterpret_cast<const char*>(trailer), sizeof trailer);
-  return !failure_;
+  return error();
 }
 
 void ParallelGzipWriter::submit(bool last) {

@@ -44,11 +44,12 @@ class ParallelGzipWriter : public TextSink {
   ParallelGzipWriter(const ParallelGzipWriter&) = delete;
   ParallelGzipWriter& operator=(const ParallelGzipWriter&) = delete;
 
-  // Adds text to the stream. Returns false once a write has failed; later
-  // calls then do nothing.
-  bool write(std::string_view text) override;
-  // Compresses the rest, ends the member and writes the trailer.
-  bool finish();
+  // Adds text to the stream. Returns 0, or the errno of the failure; once a
+  // write has failed, later calls do nothing and return it again.
+  int write(std::string_view text) override;
+  // Compresses the rest, ends the member and writes the trailer. Returns 0,
+  // or the errno of the failure (failure() tells its phase).
+  int finish();
 
   const std::optional<Failure>& failure() const { return failure_; }
 
@@ -60,6 +61,7 @@ class ParallelGzipWriter : public TextSink {
   void write_job(std::shared_ptr<Job> job);
   void emit(Phase phase, const char* data, std::size_t size);
   void worker_loop(ThreadPriority priority);
+  int error() const;
 
   ByteSink& sink_;
   std::size_t block_size_;

@@ -13,6 +13,25 @@
 
 namespace vtproj {
 
+// The format version whose projects are converted, and the version their
+// copies are written in; as numbers, and as the digits a file spells them in.
+inline constexpr std::uint32_t kSourceVersion = 44;
+inline constexpr std::uint32_t kTargetVersion = 43;
+inline constexpr std::string_view kSourceVersionText = "44";
+inline constexpr std::string_view kTargetVersionText = "43";
+
+// Whether `text` is the decimal digits of `number`, at compile time.
+constexpr bool spells_version(std::string_view text, std::uint32_t number) {
+  std::uint32_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  return !text.empty() && value == number;
+}
+static_assert(spells_version(kSourceVersionText, kSourceVersion));
+static_assert(spells_version(kTargetVersionText, kTargetVersion));
+
 // Either the version number or a finished, user-ready error text.
 using VersionResult = std::variant<std::uint32_t, std::string>;
 

@@ -9,10 +9,15 @@ namespace {
 
 constexpr std::string_view kSearch = "Version=\"44\"";
 constexpr std::string_view kReplacement = "Version=\"43\"";
-constexpr std::size_t kDigitAt = 10;  // the '4' that becomes '3'
+constexpr std::size_t kDigitAt = 10;  // the one digit the rewrite changes
 // 'V' occurs only at the start of the search text, so occurrences can never
 // overlap and a partial occurrence always starts at a 'V'.
 static_assert(kSearch.find('V', 1) == std::string_view::npos);
+// The texts above spell the two versions; only the last digit differs.
+static_assert(kSearch.substr(9, 2) == kSourceVersionText);
+static_assert(kReplacement.substr(9, 2) == kTargetVersionText);
+static_assert(kSearch.substr(0, kDigitAt) == kReplacement.substr(0, kDigitAt) &&
+              kSearch.substr(kDigitAt + 1) == kReplacement.substr(kDigitAt + 1));
 
 // memchr for the rare 'V' and a compare beats a general substring search
 // here: occurrences are frequent, and restarting memmem after each one costs
@@ -33,7 +38,7 @@ const char* find_search_text(const char* from, const char* end) {
 void patch_occurrences(char* begin, char* end) {
   for (const char* hit = find_search_text(begin, end); hit != nullptr;
        hit = find_search_text(hit + kSearch.size(), end)) {
-    begin[hit - begin + kDigitAt] = '3';
+    begin[hit - begin + kDigitAt] = kReplacement[kDigitAt];
   }
 }
 

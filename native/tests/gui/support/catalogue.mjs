@@ -23,6 +23,10 @@ export function readCatalogue(file = catalogueFile) {
 }
 
 // A catalogue template with its placeholders filled, each at its first
-// occurrence, as the page fills them.
+// occurrence, as the page fills them (a replacement function, so that a "$"
+// in a value stays as it is, as it does on the page).
 export const fill = (template, values) =>
-  Object.entries(values).reduce((text, [name, value]) => text.replace(`{${name}}`, String(value)), template);
+  Object.entries(values).reduce(
+    (text, [name, value]) => text.replace(`{${name}}`, () => String(value)),
+    template,
+  );

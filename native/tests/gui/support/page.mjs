@@ -12,7 +12,7 @@ import { appBinary, clickAt, findWindow, geometry, openSharedPage, title, xdotoo
 
 const execFile = promisify(execFileCallback);
 
-export { readCatalogue } from "./catalogue.mjs";
+export { fill, readCatalogue } from "./catalogue.mjs";
 
 // Text of the first element with the test id, or null when there is none.
 export function textOf(session, testId) {

@@ -43,9 +43,5 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"/", std::nullopt, std::nullopt},
         PathCase{"", std::nullopt, std::nullopt}));
 
-TEST(ToTextLossy, ReplacesEachInvalidSequence) {
-  EXPECT_EQ(to_text_lossy("a\xff" "b\xe2\x82" "c\xc3\xa9"), "a\uFFFDb\uFFFDc\u00e9");
-}
-
 }  // namespace
 }  // namespace vtproj

@@ -15,9 +15,9 @@ std::string compress(std::string_view text, unsigned threads, std::size_t piece_
   StringSink sink;
   ParallelGzipWriter writer(sink, threads, kBlock);
   for (std::size_t pos = 0; pos < text.size(); pos += piece_size) {
-    EXPECT_TRUE(writer.write(text.substr(pos, piece_size)));
+    EXPECT_EQ(writer.write(text.substr(pos, piece_size)), 0);
   }
-  EXPECT_TRUE(writer.finish());
+  EXPECT_EQ(writer.finish(), 0);
   return sink.bytes;
 }
 
@@ -82,7 +82,9 @@ TEST_P(ParallelGzipWriterFailures, ReportTheirPhaseAndErrno) {
   LimitedSink sink(GetParam().allowed_bytes);
   ParallelGzipWriter writer(sink, 2, kBlock);
   writer.write(text);
-  EXPECT_FALSE(writer.finish());
+  EXPECT_EQ(writer.finish(), ENOSPC);
+  // The failure sticks: later calls report it again and write nothing.
+  EXPECT_EQ(writer.write("more text"), ENOSPC);
   ASSERT_TRUE(writer.failure().has_value());
   EXPECT_EQ(writer.failure()->phase, GetParam().phase);
   EXPECT_EQ(writer.failure()->error_number, ENOSPC);
