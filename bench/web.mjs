@@ -35,6 +35,16 @@ const allWorkers = Math.min(cores, 8);
 const workerCounts = [...new Set([1, 2, allWorkers])];
 // Above this, figures are indications, not results (the machine is shared).
 const QUIET_LOAD = 2;
+// Each run starts once the 1-minute load average, raised by the run before
+// it (which keeps both cores busy), has fallen below this, or after a minute.
+const SETTLED_LOAD = 1.5;
+
+async function settle() {
+  for (let waited = 0; waited < 60 && os.loadavg()[0] >= SETTLED_LOAD; waited++) {
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+  }
+  return os.loadavg()[0];
+}
 
 const project = (size) => generatedProject(options.generator, options.out, size, 44);
 
@@ -62,7 +72,8 @@ const NATIVE_ALL = `vtproj-downgrade (default: ${cores} threads)`;
 
 const server = await serveWeb();
 const started = new Date();
-const loads = [os.loadavg()[0]];
+// The load average as each run starts: other work on the machine.
+const loads = [];
 const sections = [];
 const summary = {};
 try {
@@ -90,9 +101,9 @@ try {
       // Rotating order, so background load falls on every contender alike.
       const order = contenders.slice(round % contenders.length).concat(contenders.slice(0, round % contenders.length));
       for (const [name, run] of order) {
-        console.log(`${size} MB round ${round + 1}: ${name}`);
+        loads.push(await settle());
+        console.log(`${size} MB round ${round + 1}: ${name} (load ${loads.at(-1).toFixed(2)})`);
         results[name].push(await run());
-        loads.push(os.loadavg()[0]);
       }
     }
     rmSync(fixed, { force: true });
@@ -149,7 +160,7 @@ const section = [
   "Produced by `bench/run-web.sh` (driver `bench/web.mjs`), on the same generated projects.",
   "",
   `- Run: ${started.toISOString().slice(0, 16).replace("T", " ")} UTC on ${cores} cores, ${rounds} rounds per size, the contenders in rotating order; medians reported.`,
-  `- Load average (1 min), sampled after every run: ${Math.min(...loads).toFixed(2)} to ${highest.toFixed(2)}.` +
+  `- Load average (1 min) as each run started, once the run before had let it fall below ${SETTLED_LOAD} (or a minute had passed): ${Math.min(...loads).toFixed(2)} to ${highest.toFixed(2)}.` +
     (quiet ? "" : ` **Above ${QUIET_LOAD}: other work shared the cores, so these figures are indications, not results.**`),
   "- Browser: Debian's Chromium, headless, a fresh browser per run; the file is chosen through the page's select button and the copy downloaded. The wall time runs from the button press to the downloaded copy on disk (page load excluded). The number of deflate workers is set with the page's `?deflate-workers=N`; without it the page runs one per core, at most eight.",
   "- Browser CPU and memory: the tab is one renderer process (the page, its conversion worker and its deflate workers). CPU is that process's user and system time during the run; memory its largest proportional set size (Pss: its own pages plus its share of pages shared with Chromium's other processes), sampled every 100 ms. The browser process, which keeps the downloaded copy, is not counted.",

@@ -22,7 +22,7 @@ export class DeflateRelay {
     }
     const { id } = request;
     this.pool.deflate(request.bytes, request.dictionarySize, request.last).then(
-      ({ deflated, crc }) => reply({ id, deflated, crc }, [deflated.buffer]),
+      ({ deflated, crc, spent }) => reply({ id, deflated, crc, spent }, [deflated.buffer, spent]),
       (error: unknown) => reply(failureAnswer(id, error), []),
     );
   }

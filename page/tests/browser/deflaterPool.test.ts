@@ -43,7 +43,7 @@ class FakeWorker implements DeflateWorker {
   }
   /** The whole block back, as if deflated. */
   echo(request: DeflateRequest = this.received[this.received.length - 1]): void {
-    this.answer({ id: request.id, deflated: request.bytes, crc: request.id });
+    this.answer({ id: request.id, deflated: request.bytes, crc: request.id, spent: request.bytes.buffer });
   }
   fail(message = 'script not found'): void {
     this.emit('error', Object.assign(new Event('error', { cancelable: true }), { message }));

@@ -16,5 +16,5 @@ export function deflateBlock(module: DeflaterModule, request: DeflateRequest): [
   }
   const out = module._vd_output();
   const deflated = module.HEAPU8.slice(out, out + module._vd_output_size());
-  return [{ id, deflated, crc: module._vd_crc() >>> 0 }, [deflated.buffer]];
+  return [{ id, deflated, crc: module._vd_crc() >>> 0, spent: bytes.buffer }, [deflated.buffer, bytes.buffer]];
 }

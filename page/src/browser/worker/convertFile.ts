@@ -111,7 +111,12 @@ export async function convertFile(
   engine.begin(shownPath, exists);
 
   const newCopy = () =>
-    new CopyCollector(deflaters, engine.copyHeader(), (crc, textSize) => engine.blockDeflated(crc, textSize));
+    new CopyCollector(
+      deflaters,
+      engine.copyHeader(),
+      (crc, textSize) => engine.blockDeflated(crc, textSize),
+      (buffer) => engine.reuse(buffer),
+    );
   let copy = newCopy();
   const take = (block: CopyBlock): Promise<void> => copy.add(block);
 

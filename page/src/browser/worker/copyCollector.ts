@@ -1,13 +1,16 @@
 // The converted copy as it is made: the engine's 10 header bytes, the copy's
 // blocks deflated by the deflate workers side by side and joined in the
 // copy's order, and the engine's trailer (whose CRC-32 the engine joins from
-// the blocks' own, as each block is joined here). At most two blocks per
-// worker are out at a time, so memory stays bounded however long the copy;
-// the deflated bytes are gathered into Blobs a few MiB at a time (the
-// browser keeps those, on disk when large).
+// the blocks' own, as each block is joined here). At most four blocks per
+// worker are out at a time, and their buffers come back to carry the next
+// ones, so memory stays bounded however long the copy; the deflated bytes
+// are gathered into Blobs a few MiB at a time (the browser keeps those, on
+// disk when large).
 import { BlockOutOfMemory, type BlockDeflaters, type DeflatedBlock } from './deflateProtocol';
 
 const FOLD_BYTES = 4 * 1024 * 1024;
+/** Blocks out at once per deflate worker: enough that none waits for the next. */
+const BLOCKS_PER_WORKER = 4;
 
 /** One block of the copy's text, as the engine hands it out. */
 export interface CopyBlock {
@@ -38,12 +41,13 @@ export class CopyCollector {
 
   /**
    * `blockDeflated` hears each block's CRC-32 and text length, in the
-   * copy's order.
+   * copy's order; `reuse` gets each block's buffer back once it is deflated.
    */
   constructor(
     private readonly pool: BlockDeflaters,
     private readonly header: Uint8Array<ArrayBuffer>,
     private readonly blockDeflated: (crc: number, textSize: number) => void,
+    private readonly reuse: (buffer: ArrayBuffer) => void = () => undefined,
   ) {}
 
   /**
@@ -59,7 +63,7 @@ export class CopyCollector {
     deflated.catch(() => undefined);
     this.inFlight.push({ deflated, textSize, last: block.last });
     try {
-      while (this.inFlight.length >= 2 * this.pool.size) await this.joinFirst();
+      while (this.inFlight.length >= BLOCKS_PER_WORKER * this.pool.size) await this.joinFirst();
     } catch (error) {
       this.failure = error;
     }
@@ -74,6 +78,7 @@ export class CopyCollector {
       if (!(error instanceof BlockOutOfMemory)) throw error;
       throw first.last ? new CopyFinalizeError(error.message) : new CopyWriteError(error.message);
     }
+    this.reuse(block.spent);
     if (this.discarded) return;
     this.blockDeflated(block.crc, first.textSize);
     this.pending.push(block.deflated);

@@ -13,8 +13,11 @@ export interface DeflateRequest {
 }
 
 export type DeflateAnswer =
-  /** The block deflated, and the CRC-32 of its text. */
-  | { id: number; deflated: Uint8Array<ArrayBuffer>; crc: number }
+  /**
+   * The block deflated, the CRC-32 of its text, and the block's buffer
+   * handed back to be filled again (so no buffer is made per block).
+   */
+  | { id: number; deflated: Uint8Array<ArrayBuffer>; crc: number; spent: ArrayBuffer }
   /** The block did not fit in the deflater's memory. */
   | { id: number; outOfMemory: true }
   /** No deflater could deflate it: its worker did not start, load or run. */
@@ -35,6 +38,8 @@ export interface DeflatedBlock {
   deflated: Uint8Array<ArrayBuffer>;
   /** The CRC-32 of the block's text. */
   crc: number;
+  /** The buffer the block came in, free for another. */
+  spent: ArrayBuffer;
 }
 
 /** Deflate workers as a copy uses them. */
@@ -56,7 +61,7 @@ export function failureAnswer(id: number, error: unknown): DeflateAnswer {
 
 /** The block or the failure an answer stands for. */
 export function settle(answer: DeflateAnswer, resolve: (block: DeflatedBlock) => void, reject: (error: Error) => void) {
-  if ('deflated' in answer) resolve({ deflated: answer.deflated, crc: answer.crc });
+  if ('deflated' in answer) resolve({ deflated: answer.deflated, crc: answer.crc, spent: answer.spent });
   else if ('outOfMemory' in answer) reject(new BlockOutOfMemory('out of memory'));
   else reject(new CompressorUnavailable(answer.unavailable));
 }

@@ -7,10 +7,18 @@ import type { CopyBlock } from './copyCollector';
 // The engine's codes, declared once in native/src/web/engine_interface.h.
 export { PublishOutcome, Step, Unreadable, type EngineModule } from '../../generated/engineInterface';
 
+/** A block with its dictionary: 512 KiB and 32 KiB. */
+const BLOCK_BUFFER_BYTES = 544 * 1024;
+/** More than the blocks ever out at once (four per deflate worker, at most eight workers). */
+const MAX_SPARE_BUFFERS = 40;
+
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
 export class Engine {
+  /** Buffers blocks went out in, back from the deflate workers. */
+  private readonly spare: ArrayBuffer[] = [];
+
   constructor(private readonly module: EngineModule) {}
 
   /** Copies bytes into the module's buffer; returns their count. */
@@ -74,15 +82,27 @@ export class Engine {
     return this.module._vt_input_failed(this.putText(description));
   }
 
-  /** The copy's next block, copied out of the engine, or null when none is ready. */
+  /**
+   * The copy's next block, copied out of the engine into a buffer given
+   * back (`reuse()`) or a new one, or null when none is ready.
+   */
   takeBlock(): CopyBlock | null {
     const kind = this.module._vt_block();
     if (kind === BlockKind.None) return null;
     const at = this.module._vt_block_data();
-    const bytes = this.module.HEAPU8.slice(at, at + this.module._vt_block_size());
+    const size = this.module._vt_block_size();
+    const spare = this.spare.findIndex((buffer) => buffer.byteLength >= size);
+    const buffer = spare >= 0 ? this.spare.splice(spare, 1)[0] : new ArrayBuffer(Math.max(size, BLOCK_BUFFER_BYTES));
+    const bytes = new Uint8Array(buffer, 0, size);
+    bytes.set(this.module.HEAPU8.subarray(at, at + size));
     const dictionarySize = this.module._vt_block_dictionary_size();
     this.module._vt_block_taken();
     return { bytes, dictionarySize, last: kind === BlockKind.Last };
+  }
+
+  /** A block's buffer, free to take another block. */
+  reuse(buffer: ArrayBuffer): void {
+    if (this.spare.length < MAX_SPARE_BUFFERS) this.spare.push(buffer);
   }
 
   /** A block was deflated: the CRC-32 and length of its text, in the copy's order. */
