@@ -25,10 +25,10 @@ constexpr int option_value(std::size_t index) {
 constexpr auto kShortOptions = [] {
   std::array<char, 2 * kOptionCount + 1> letters{};
   std::size_t at = 0;
-  for (const auto& spec : kOptions) {
-    if (spec.short_name == '\0') continue;
-    letters[at++] = spec.short_name;
-    if (!spec.argument.empty()) letters[at++] = ':';
+  for (const auto& option : kOptions) {
+    if (option.short_name == '\0') continue;
+    letters[at++] = option.short_name;
+    if (!option.argument.empty()) letters[at++] = ':';
   }
   return letters;
 }();

@@ -136,11 +136,11 @@ Listing manual_listing(const std::string& manual) {
 // _arguments' specifications: "{-j+,--threads=}'[...]" or "'--json[...]'",
 // after an optional exclusion list; "+" and "=" mark an option with a value.
 Listing zsh_listing(const std::string& script) {
-  static const std::regex spec(R"(^\s*(?:'\([^)]*\)')?(?:\{([^}]*)\}'|'(-[^\[']*))\[)");
+  static const std::regex option_item(R"(^\s*(?:'\([^)]*\)')?(?:\{([^}]*)\}'|'(-[^\[']*))\[)");
   Listing listing;
   for (const auto& line : lines_of(script)) {
     std::smatch match;
-    if (!std::regex_search(line, match, spec)) continue;
+    if (!std::regex_search(line, match, option_item)) continue;
     std::vector<std::string> forms;
     std::istringstream list(match[1].matched ? match[1].str() : match[2].str());
     for (std::string form; std::getline(list, form, ',');) forms.push_back(form);
