@@ -4,19 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/test_messages.h"
 
 namespace vtproj::cli {
 namespace {
 
 TEST(BuiltinCatalogue, IsTheShippedFileByteForByte) {
-  std::ifstream in(VTPROJ_SOURCE_DIR "/resources/messages.toml", std::ios::binary);
-  ASSERT_TRUE(in);
-  std::ostringstream file;
-  file << in.rdbuf();
-  EXPECT_EQ(builtin_catalogue_text(), file.str());
+  const std::string shipped = vtproj::testing::shipped_catalogue();
+  ASSERT_FALSE(shipped.empty());
+  EXPECT_EQ(builtin_catalogue_text(), shipped);
 }
 
 }  // namespace

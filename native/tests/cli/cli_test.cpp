@@ -9,6 +9,7 @@
 
 #include "cli/cli_fixture.h"
 #include "support/pipe_writer.h"
+#include "support/test_messages.h"
 #include "vtproj/base/utf8.h"
 #include "vtproj/core/project_path.h"
 
@@ -235,8 +236,7 @@ TEST_F(CommandLineTest, BuiltInCatalogueServesACopiedBinaryOnItsOwn) {
 }
 
 TEST_F(CommandLineTest, ExplicitCatalogueReplacesTheBuiltInOne) {
-  std::ifstream in(VTPROJ_SOURCE_DIR "/resources/messages.toml");
-  std::string toml((std::istreambuf_iterator<char>(in)), {});
+  std::string toml = vtproj::testing::shipped_catalogue();
   const std::string key = "file_not_exists = ";
   const auto line = toml.find(key);
   ASSERT_NE(line, std::string::npos);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace vtproj::testing {
 
@@ -15,6 +17,11 @@ const Messages& real_messages() {
     return std::get<Messages>(std::move(loaded));
   }();
   return messages;
+}
+
+std::string shipped_catalogue() {
+  std::ifstream in(VTPROJ_SOURCE_DIR "/resources/messages.toml", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace vtproj::testing

@@ -1,6 +1,8 @@
 // The real catalogue, for tests that check texts built from it.
 #pragma once
 
+#include <string>
+
 #include "vtproj/catalogue/messages.h"
 
 namespace vtproj::testing {
@@ -8,5 +10,9 @@ namespace vtproj::testing {
 // Loads resources/messages.toml from the source tree; fails the test run
 // loudly when it cannot.
 const Messages& real_messages();
+
+// The text of resources/messages.toml as shipped, byte for byte; empty when
+// it cannot be read.
+std::string shipped_catalogue();
 
 }  // namespace vtproj::testing

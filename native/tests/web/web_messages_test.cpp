@@ -5,18 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <regex>
-#include <sstream>
+
+#include "support/test_messages.h"
 
 namespace {
 
-std::string shipped_catalogue() {
-  std::ifstream in(VTPROJ_SOURCE_DIR "/resources/messages.toml");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using vtproj::testing::shipped_catalogue;
 
 TEST(WebMessagesTest, TheShippedCatalogueHoldsEveryWebText) {
   auto loaded = web::parse_web_messages(shipped_catalogue());

@@ -16,12 +16,7 @@
 namespace vtproj {
 namespace {
 
-std::string shipped_catalogue() {
-  std::ifstream in(VTPROJ_SOURCE_DIR "/resources/messages.toml");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::shipped_catalogue;
 
 // The keys of the shipped catalogue's [ui] table, in the order written.
 std::vector<std::string> shipped_ui_keys() {
