@@ -67,8 +67,8 @@ Module& module() {
 
 void set_text(std::string text) { module().text = std::move(text); }
 
-// The copy's text, cut into blocks for the deflate workers, and the CRC-32
-// their checksums of the blocks join into, in the copy's order.
+// The copy's text, cut into blocks for the deflate workers, and the copy's
+// CRC-32, joined from the blocks' own in the copy's order.
 class CopyBlocks : public vtproj::CopyChunker {
  public:
   void block_deflated(std::uint32_t crc, std::uint64_t size) {
@@ -174,9 +174,12 @@ Step report_outcome(const vtproj::Conversion::Outcome& outcome) {
   return report(outcome.result);
 }
 
-bool has_block(FileConversion& file) {
-  CopyBlocks* output = file.target.output();
-  return output && output->next();
+// The current conversion's copy, while it is being written.
+CopyBlocks* copy_blocks() { return current() ? current()->target.output() : nullptr; }
+
+bool has_block() {
+  CopyBlocks* blocks = copy_blocks();
+  return blocks && blocks->next();
 }
 
 // Out of memory: a clean failure, worded as on the desktop.
@@ -194,7 +197,7 @@ Step run_pass() {
       switch (status) {
         case vtproj::GzipReader::Status::Data:
           file.conversion.feed(file.piece);
-          if (has_block(file)) return Step::OutputReady;
+          if (has_block()) return Step::OutputReady;
           continue;
         case vtproj::GzipReader::Status::NeedInput:
           return Step::NeedInput;
@@ -279,8 +282,6 @@ EMSCRIPTEN_KEEPALIVE Step vt_unreadable(web::Unreadable kind, std::size_t descri
   vtproj::ResultTexts texts(*module().messages);
   return report(texts.failed_open_file(bytes_at(description_size)));
 }
-
-CopyBlocks* copy_blocks() { return current() ? current()->target.output() : nullptr; }
 
 // The copy's next block, if one is ready. vt_block_data()/vt_block_size()
 // are then the block's dictionary followed by its text,

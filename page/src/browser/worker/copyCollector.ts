@@ -62,8 +62,13 @@ export class CopyCollector {
     // Its failure is taken when it is joined; until then it is not unhandled.
     deflated.catch(() => undefined);
     this.inFlight.push({ deflated, textSize, last: block.last });
+    await this.joinWhile(() => this.inFlight.length >= BLOCKS_PER_WORKER * this.pool.size);
+  }
+
+  /** Joins blocks in the copy's order while `more()`; a failure is kept. */
+  private async joinWhile(more: () => boolean): Promise<void> {
     try {
-      while (this.inFlight.length >= BLOCKS_PER_WORKER * this.pool.size) await this.joinFirst();
+      while (!this.failure && more()) await this.joinFirst();
     } catch (error) {
       this.failure = error;
     }
@@ -96,13 +101,7 @@ export class CopyCollector {
    * CopyWriteError or CopyFinalizeError.
    */
   async finish(trailer: () => Uint8Array<ArrayBuffer>): Promise<Blob> {
-    while (!this.failure && this.inFlight.length > 0) {
-      try {
-        await this.joinFirst();
-      } catch (error) {
-        this.failure = error;
-      }
-    }
+    await this.joinWhile(() => this.inFlight.length > 0);
     if (this.failure) throw this.failure;
     return new Blob([this.header, ...this.parts, ...this.pending, trailer()]);
   }

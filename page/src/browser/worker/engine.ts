@@ -7,16 +7,17 @@ import type { CopyBlock } from './copyCollector';
 // The engine's codes, declared once in native/src/web/engine_interface.h.
 export { PublishOutcome, Step, Unreadable, type EngineModule } from '../../generated/engineInterface';
 
-/** A block with its dictionary: 512 KiB and 32 KiB. */
+/** A block with its dictionary: 512 KiB and 32 KiB, so any buffer fits any block. */
 const BLOCK_BUFFER_BYTES = 544 * 1024;
-/** More than the blocks ever out at once (four per deflate worker, at most eight workers). */
-const MAX_SPARE_BUFFERS = 40;
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
 export class Engine {
-  /** Buffers blocks went out in, back from the deflate workers. */
+  /**
+   * Buffers blocks went out in, back from the deflate workers: never more
+   * than the blocks that were out at once.
+   */
   private readonly spare: ArrayBuffer[] = [];
 
   constructor(private readonly module: EngineModule) {}
@@ -72,7 +73,7 @@ export class Engine {
     return this.module._vt_input(bytes ? this.put(bytes) : 0);
   }
 
-  /** Reads on after `OutputReady`, once the output was taken. */
+  /** Reads on after `OutputReady`, once the ready blocks were taken. */
   run(): Step {
     return this.module._vt_run();
   }
@@ -102,7 +103,7 @@ export class Engine {
 
   /** A block's buffer, free to take another block. */
   reuse(buffer: ArrayBuffer): void {
-    if (this.spare.length < MAX_SPARE_BUFFERS) this.spare.push(buffer);
+    this.spare.push(buffer);
   }
 
   /** A block was deflated: the CRC-32 and length of its text, in the copy's order. */
