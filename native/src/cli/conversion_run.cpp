@@ -89,8 +89,8 @@ class Run {
         from_stdin ? nullptr : stream, std::fclose);
     PathList entries(stream, line_.null_separated_lists);
     while (const auto entry = entries.next()) {
-      const bool going = entry->too_long ? fail(entry->path.substr(0, 64) + "...", kTooLongInListCode,
-                                                "path in the list is too long")
+      const bool going = entry->too_long ? fail(entry->path.substr(0, 64) + "...",
+                                                kTooLongInListCode, "path in the list is too long")
                                          : take(entry->path);
       if (!going) return false;
     }
@@ -138,7 +138,8 @@ class Run {
   bool report(const std::string& path, const ProcessResult& result) {
     if (line_.skip_existing && result.status == ProcessStatus::Error &&
         result.code == key_name(ErrorKey::output_exists)) {
-      if (const auto copy = output_location_for(path)) return report_.add(path, skipped(copy->path));
+      const auto copy = output_location_for(path);
+      if (copy) return report_.add(path, skipped(copy->path));
     }
     return report_.add(path, result);
   }

@@ -18,8 +18,8 @@ std::optional<std::string> existing_copy(int folder_fd, const std::string& name,
   if (!copy || !shown) return std::nullopt;
   struct stat info {};
   if (::fstatat(folder_fd, name.c_str(), &info, 0) != 0) return std::nullopt;
-  if (::fstatat(folder_fd, copy->path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-  return shown->path;
+  const bool taken = ::fstatat(folder_fd, copy->path.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+  return taken ? std::optional(shown->path) : std::nullopt;
 }
 
 }  // namespace vtproj::cli

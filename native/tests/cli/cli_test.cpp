@@ -114,8 +114,8 @@ TEST_F(CommandLineTest, JsonLinesNameTheirPathBeforeThePagesRecord) {
       to_json(ProcessResult::fixed(fixed_message("new_fixed.vtproj"), "new_fixed.vtproj")).substr(1) +
       "\n{\"path\":\"old.vtproj\"," +
       to_json(ProcessResult::already_fixed(m.success.already_fixed)).substr(1) +
-      "\n{\"path\":\"missing.vtproj\",\"status\":\"error\",\"message\":\"" + m.errors.file_not_exists +
-      "\",\"code\":\"file_not_exists\"}" +
+      "\n{\"path\":\"missing.vtproj\",\"status\":\"error\",\"message\":\"" +
+      m.errors.file_not_exists + "\",\"code\":\"file_not_exists\"}" +
       "\n{\"path\":\"caf\xef\xbf\xbd.vtproj\",\"path_bytes\":[99,97,102,233,46,118,116,112,114,111,106]," +
       to_json(ProcessResult::already_fixed(m.success.already_fixed)).substr(1) + "\n";
   EXPECT_EQ(result.out, expected);
@@ -232,7 +232,8 @@ TEST_F(CommandLineTest, BuiltInCatalogueServesACopiedBinaryOnItsOwn) {
   const CliRun result = run_cli(call);
   EXPECT_EQ(result.exit_status, 1) << result.err;
   EXPECT_EQ(result.out, "{\"path\":\"gone.vtproj\",\"status\":\"error\",\"message\":\"" +
-                            messages().errors.file_not_exists + "\",\"code\":\"file_not_exists\"}\n");
+                            messages().errors.file_not_exists +
+                            "\",\"code\":\"file_not_exists\"}\n");
 }
 
 TEST_F(CommandLineTest, ExplicitCatalogueReplacesTheBuiltInOne) {
