@@ -50,13 +50,7 @@ class SkipExistingTest : public CommandLineTest {
 
 TEST_F(SkipExistingTest, FilesWithCopiesAreSkippedAndEverythingElseAsBefore) {
   const auto& e = errors();
-  struct Case {
-    std::vector<std::string> arguments;
-    int exit_status;
-    std::string out;
-    std::string err;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<testing::ExpectedRun> cases = {
       {{"--skip-existing", "done.vtproj"}, 0, skipped_line("done.vtproj", "done_fixed.vtproj"), ""},
       // Without the option the copy is the failure it always was.
       {{"done.vtproj"},

@@ -181,13 +181,7 @@ TEST_F(CommandLineTest, ReadableLinesSuccessesOnStdoutFailuresOnStderr) {
   write_new("new.vtproj");
   write_old("old.vtproj");
   const auto& m = messages();
-  struct Case {
-    std::vector<std::string> arguments;
-    int exit_status;
-    std::string out;
-    std::string err;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<testing::ExpectedRun> cases = {
       {{"old.vtproj"}, 0, "old.vtproj: " + m.success.already_fixed + "\n", ""},
       {{"gone.vtproj"}, 1, "", "vtproj-downgrade: gone.vtproj: " + m.errors.file_not_exists + "\n"},
       {{"new.vtproj", "old.vtproj", "gone.vtproj"},
