@@ -27,8 +27,8 @@ _vtproj_downgrade() {
   done
 
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W '--recursive --files-from --null --json --quiet --messages --threads
-      --help --version -r -0 -q -j -h -V --' -- "$cur"))
+    COMPREPLY=($(compgen -W '--recursive --files-from --null --skip-existing --json --quiet --messages
+      --threads --help --version -r -0 -q -j -h -V --' -- "$cur"))
     return
   fi
   _filedir vtproj

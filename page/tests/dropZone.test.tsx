@@ -457,7 +457,7 @@ describe('files arriving while a batch runs', () => {
     await drop(['/p/a.vtproj', '/p/b.vtproj']);
     await arrive();
 
-    expect(notices()).toEqual([{ variant: 'info', text: 'kept 1, ignored 0', timeout: 3000 }]);
+    expect(notices()).toEqual([{ variant: 'info', text: 'queued 1', timeout: 3000 }]);
     expect(progressLine()).toBe('0 of 2');
 
     pending[0].resolve(already('a'));

@@ -101,6 +101,7 @@ ParseOutcome parse_command_line(const std::vector<std::string>& arguments) {
       case OptionId::kQuiet: line.quiet = true; break;
       case OptionId::kRecursive: line.recursive = true; break;
       case OptionId::kNull: line.null_separated_lists = true; break;
+      case OptionId::kSkipExisting: line.skip_existing = true; break;
       case OptionId::kHelp: line.help = true; break;
       case OptionId::kVersion: line.version = true; break;
       case OptionId::kFilesFrom:
@@ -142,7 +143,8 @@ std::string usage_text() {
       "written beside each input as <name>_fixed.vtproj. Input files are never\n"
       "changed and existing files are never replaced.\n"
       "\n"
-      "Successes are printed on standard output, failures on standard error as\n"
+      "Successes (and, with --skip-existing, skipped files) are printed on\n"
+      "standard output, failures on standard error as\n"
       "'vtproj-downgrade: PATH: message'. With more than one file a summary line\n"
       "follows on standard error.\n"
       "\n"
@@ -159,7 +161,7 @@ std::string usage_text() {
       "second shows a progress line there (not with --quiet or --json).\n"
       "\n"
       "Exit status:\n"
-      "  0    every file was converted or needed no conversion\n"
+      "  0    every file was converted, needed no conversion or was skipped\n"
       "  1    a file failed, or standard output could not be written\n"
       "  2    usage error\n"
       "  101  the message catalogue given with --messages cannot be loaded\n";

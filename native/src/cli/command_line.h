@@ -13,6 +13,7 @@ struct CommandLine {
   bool json = false;
   bool quiet = false;
   bool recursive = false;
+  bool skip_existing = false;  // a file whose copy is already there is skipped, not failed
   bool null_separated_lists = false;  // -0: --files-from lists are NUL-separated
   bool help = false;
   bool version = false;

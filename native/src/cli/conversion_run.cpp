@@ -1,5 +1,6 @@
 #include "cli/conversion_run.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "cli/display_name.h"
+#include "cli/existing_copy.h"
 #include "cli/folder_walk.h"
 #include "cli/line_writer.h"
 #include "cli/path_list.h"
@@ -26,6 +28,13 @@ namespace {
 
 constexpr char kFolderWithoutRecursion[] = "is a folder; use -r";
 
+// The codes of the command line's own failures, in the style of the
+// catalogue's keys that name the conversion's.
+constexpr std::string_view kFolderWithoutRecursionCode = "folder_without_recursive";
+constexpr std::string_view kUnreadableListCode = "failed_read_list";
+constexpr std::string_view kTooLongInListCode = "path_in_list_too_long";
+constexpr std::string_view kUnreadableFolderCode = "failed_read_folder";
+
 // The state of one run: the streams, the running counts and the options
 // every conversion shares.
 class Run {
@@ -33,7 +42,7 @@ class Run {
   Run(const CommandLine& line, const Messages& messages)
       : line_(line),
         messages_(messages),
-        report_({line.json, line.quiet}, out_, err_),
+        report_({line.json, line.quiet, line.skip_existing}, out_, err_),
         show_progress_(!line.quiet && !line.json && ::isatty(STDERR_FILENO) == 1) {
     options_.threads = line.threads;
   }
@@ -61,29 +70,33 @@ class Run {
   bool take(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return convert(path);
-    if (!line_.recursive) return fail(path, kFolderWithoutRecursion);
+    if (!line_.recursive) return fail(path, kFolderWithoutRecursionCode, kFolderWithoutRecursion);
     return walk_folder(
         path,
         [this](const std::string& file, int folder_fd, const std::string& name) {
           return convert_in_folder(file, folder_fd, name);
         },
-        [this](const std::string& entry, const std::string& error) { return fail(entry, error); });
+        [this](const std::string& entry, const std::string& error) {
+          return fail(entry, kUnreadableFolderCode, error);
+        });
   }
 
   bool take_list(const std::string& list) {
     const bool from_stdin = list == "-";
     std::FILE* stream = from_stdin ? stdin : std::fopen(list.c_str(), "rb");
-    if (stream == nullptr) return fail(list, describe_os_error(errno));
+    if (stream == nullptr) return fail(list, kUnreadableListCode, describe_os_error(errno));
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(
         from_stdin ? nullptr : stream, std::fclose);
     PathList entries(stream, line_.null_separated_lists);
     while (const auto entry = entries.next()) {
       const bool going = entry->too_long ? fail(entry->path.substr(0, 64) + "...",
-                                                "path in the list is too long")
+                                                kTooLongInListCode, "path in the list is too long")
                                          : take(entry->path);
       if (!going) return false;
     }
-    if (entries.error() != 0) return fail(list, describe_os_error(entries.error()));
+    if (entries.error() != 0) {
+      return fail(list, kUnreadableListCode, describe_os_error(entries.error()));
+    }
     return true;
   }
 
@@ -92,16 +105,44 @@ class Run {
   // input or the copy out of the walked tree; the outcome then names it by
   // the path the walk gave.
   bool convert_in_folder(const std::string& path, int folder_fd, const std::string& name) {
+    if (auto skipped = skip(folder_fd, name, path)) return report_.add(path, *skipped);
     if (!folder_descriptors_usable()) return convert(path);
     const std::string folder = "/proc/self/fd/" + std::to_string(folder_fd) + "/";
     ProcessResult result = convert_quietly(path, folder + name);
     const std::string shown = to_text_lossy(path.substr(0, path.size() - name.size()));
     replace_all(result.message, folder, shown);
     if (result.output_path) replace_all(*result.output_path, folder, shown);
-    return report_.add(path, result);
+    return report(path, result);
   }
 
-  bool convert(const std::string& path) { return report_.add(path, convert_quietly(path, path)); }
+  bool convert(const std::string& path) {
+    if (auto skipped = skip(AT_FDCWD, path, path)) return report_.add(path, *skipped);
+    return report(path, convert_quietly(path, path));
+  }
+
+  // With --skip-existing, a file whose copy is already there (`name` in
+  // `folder_fd`, shown as `path`) is left alone without being read.
+  std::optional<SkippedFile> skip(int folder_fd, const std::string& name,
+                                  const std::string& path) const {
+    if (!line_.skip_existing) return std::nullopt;
+    const auto copy = existing_copy(folder_fd, name, path);
+    return copy ? std::optional(skipped(*copy)) : std::nullopt;
+  }
+
+  SkippedFile skipped(const std::string& copy_path) const {
+    return {messages_.errors.output_exists + ": " + to_text_lossy(copy_path), copy_path};
+  }
+
+  // A copy that appeared after the look before the conversion is skipped all
+  // the same.
+  bool report(const std::string& path, const ProcessResult& result) {
+    if (line_.skip_existing && result.status == ProcessStatus::Error &&
+        result.code == key_name(ErrorKey::output_exists)) {
+      const auto copy = output_location_for(path);
+      if (copy) return report_.add(path, skipped(copy->path));
+    }
+    return report_.add(path, result);
+  }
 
   // Converts the file at `engine_path`, shown as `path` on the progress line.
   ProcessResult convert_quietly(const std::string& path, const std::string& engine_path) {
@@ -127,8 +168,8 @@ class Run {
     }
   }
 
-  bool fail(const std::string& path, std::string text) {
-    return report_.add(path, ProcessResult::error(std::move(text)));
+  bool fail(const std::string& path, std::string_view code, std::string text) {
+    return report_.add(path, ProcessResult::error(code, std::move(text)));
   }
 
   static std::optional<std::uint64_t> regular_file_size(const std::string& path) {

@@ -3,20 +3,23 @@
 
 #include <string_view>
 
+#include "vtproj/base/byte_sink.h"
+
 namespace vtproj::cli {
 
 // Writes straight to the descriptor (no buffering, so lines reach a reading
-// script as each file ends). After a failed write every later write fails at
-// once; error() holds the errno of the first failure (EPIPE when SIGPIPE is
-// ignored, ENOSPC on a full disk).
+// script as each file ends). Returns 0 once the text is written or, like the
+// other sinks, the errno of the failure (EPIPE when SIGPIPE is ignored,
+// ENOSPC on a full disk). The first failure is kept: every later write
+// returns it at once without writing, so no line follows a lost one.
 class LineWriter {
  public:
-  explicit LineWriter(int fd) : fd_(fd) {}
-  bool write(std::string_view text);
+  explicit LineWriter(int fd) : sink_(fd) {}
+  int write(std::string_view text);
   int error() const { return error_; }
 
  private:
-  int fd_;
+  FdSink sink_;
   int error_ = 0;
 };
 

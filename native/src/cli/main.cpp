@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   const CommandLine& line = *parsed.command_line;
   if (line.help || line.version) {
     const std::string text = line.help ? usage_text() : "vtproj-downgrade " VTPROJ_VERSION "\n";
-    if (out.write(text)) return kExitAllConverted;
+    if (out.write(text) == 0) return kExitAllConverted;
     err.write("vtproj-downgrade: standard output: " + vtproj::describe_os_error(out.error()) + "\n");
     return kExitSomeFailed;
   }

@@ -9,7 +9,18 @@
 
 namespace vtproj::cli {
 
-enum class OptionId { kRecursive, kFilesFrom, kNull, kJson, kQuiet, kMessages, kThreads, kHelp, kVersion };
+enum class OptionId {
+  kRecursive,
+  kFilesFrom,
+  kNull,
+  kSkipExisting,
+  kJson,
+  kQuiet,
+  kMessages,
+  kThreads,
+  kHelp,
+  kVersion,
+};
 
 struct OptionSpec {
   OptionId id;
@@ -32,10 +43,16 @@ inline constexpr OptionSpec kOptions[] = {
     {OptionId::kNull, "null", '0', "",
      "paths in --files-from lists end with NUL bytes,\n"
      "not line breaks"},
+    {OptionId::kSkipExisting, "skip-existing", '\0', "",
+     "leave a file whose *_fixed.vtproj copy already\n"
+     "exists alone and count it as skipped, not failed\n"
+     "(for running again over the same files)"},
     {OptionId::kJson, "json", '\0', "",
      "print one JSON object per file on standard output\n"
      "(JSON Lines): \"path\" (and \"path_bytes\" when the\n"
-     "name is not UTF-8), then the result record"},
+     "name is not UTF-8), then the result record; a\n"
+     "failure's \"code\" names it in words that stay the\n"
+     "same in every language of the catalogue"},
     {OptionId::kQuiet, "quiet", 'q', "",
      "print failures only: no successes, no summary,\n"
      "no progress"},

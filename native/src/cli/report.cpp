@@ -12,60 +12,95 @@ namespace vtproj::cli {
 
 namespace {
 
+using Record = nlohmann::ordered_json;
+
 // The name's bytes as a JSON array of numbers.
 nlohmann::json name_bytes(std::string_view name) {
   return std::vector<std::uint8_t>(name.begin(), name.end());
 }
 
-}  // namespace
+// A record's first keys: the file's path as text and, when that lost bytes,
+// as its bytes.
+Record record_for(std::string_view path) {
+  Record record;
+  record["path"] = to_text_lossy(path);
+  if (!is_valid_utf8(path)) record["path_bytes"] = name_bytes(path);
+  return record;
+}
+
+// The copy's path: `text` as the result gives it, and its bytes when they are
+// not UTF-8.
+void add_output_path(Record& record, const std::string& text, std::string_view bytes) {
+  record["output_path"] = text;
+  if (!is_valid_utf8(bytes)) record["output_path_bytes"] = name_bytes(bytes);
+}
+
+std::string line_of(const Record& record) {
+  return record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
 
 std::string json_record(std::string_view path, const ProcessResult& result) {
-  nlohmann::ordered_json head;
-  head["path"] = to_text_lossy(path);
-  if (!is_valid_utf8(path)) head["path_bytes"] = name_bytes(path);
-  std::string line = head.dump();
-  line.pop_back();  // the closing brace: the result's keys follow
-  const std::string record = to_json(result);
-  line += ',';
-  line.append(record, 1);  // without its opening brace
-  // The record's "output_path" is text; the copy's exact name comes from the
-  // input's, as the conversion made it.
-  const auto output = result.status == ProcessStatus::Fixed ? output_location_for(path) : std::nullopt;
-  if (output && !is_valid_utf8(output->path)) {
-    line.pop_back();
-    line += ",\"output_path_bytes\":" + name_bytes(output->path).dump() + "}";
+  Record record = record_for(path);
+  record["status"] = status_name(result.status);
+  record["message"] = result.message;
+  if (result.status == ProcessStatus::Error) record["code"] = result.code;
+  if (result.status == ProcessStatus::Fixed && result.output_path) {
+    // The copy's exact name comes from the input's, as the conversion made it.
+    const auto output = output_location_for(path);
+    add_output_path(record, *result.output_path, output ? output->path : *result.output_path);
   }
-  return line;
+  return line_of(record);
 }
 
-std::string summary_line(std::size_t converted, std::size_t already_fixed, std::size_t failed) {
-  return std::to_string(converted + already_fixed + failed) + " files: " +
-         std::to_string(converted) + " converted, " + std::to_string(already_fixed) +
-         " already openable, " + std::to_string(failed) + " failed";
+std::string json_record(std::string_view path, const SkippedFile& skipped) {
+  Record record = record_for(path);
+  record["status"] = "skipped";
+  record["message"] = skipped.message;
+  record["code"] = key_name(ErrorKey::output_exists);
+  add_output_path(record, to_text_lossy(skipped.copy_path), skipped.copy_path);
+  return line_of(record);
 }
+
+std::string summary_line(const Tally& tally, bool show_skipped) {
+  std::string line = std::to_string(tally.total()) + " files: " + std::to_string(tally.converted) +
+                     " converted, " + std::to_string(tally.already_fixed) + " already openable, ";
+  if (show_skipped) line += std::to_string(tally.skipped) + " skipped, ";
+  return line + std::to_string(tally.failed) + " failed\n";
+}
+
+}  // namespace
 
 bool Report::add(std::string_view path, const ProcessResult& result) {
-  const bool failure = result.status == ProcessStatus::Error;
   switch (result.status) {
-    case ProcessStatus::Fixed: ++converted_; break;
-    case ProcessStatus::AlreadyFixed: ++already_fixed_; break;
-    case ProcessStatus::Error: ++failed_; break;
+    case ProcessStatus::Fixed: ++tally_.converted; break;
+    case ProcessStatus::AlreadyFixed: ++tally_.already_fixed; break;
+    case ProcessStatus::Error: ++tally_.failed; break;
   }
+  return print(path, result.message, result.status == ProcessStatus::Error,
+               [&] { return json_record(path, result); });
+}
+
+bool Report::add(std::string_view path, const SkippedFile& skipped) {
+  ++tally_.skipped;
+  return print(path, skipped.message, false, [&] { return json_record(path, skipped); });
+}
+
+template <typename JsonRecord>
+bool Report::print(std::string_view path, std::string_view message, bool failure,
+                   const JsonRecord& json_record) {
   if (style_.quiet && !failure) return true;
-  if (style_.json) return out_.write(json_record(path, result) + "\n");
-  const std::string line =
-      display_name(path) + ": " + escape_control_characters(result.message) + "\n";
+  if (style_.json) return out_.write(json_record()) == 0;
+  const std::string line = display_name(path) + ": " + escape_control_characters(message) + "\n";
   if (failure) {
     err_.write("vtproj-downgrade: " + line);
     return true;
   }
-  return out_.write(line);
+  return out_.write(line) == 0;
 }
 
 void Report::finish() {
-  const std::size_t total = converted_ + already_fixed_ + failed_;
-  if (style_.quiet || total < 2) return;
-  err_.write(summary_line(converted_, already_fixed_, failed_) + "\n");
+  if (style_.quiet || tally_.total() < 2) return;
+  err_.write(summary_line(tally_, style_.skip_existing));
 }
 
 }  // namespace vtproj::cli

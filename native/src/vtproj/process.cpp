@@ -74,12 +74,12 @@ ProcessResult convert_file(const std::string& path, const Messages& messages,
   // Existence, following links; a path with a NUL byte cannot name a file.
   struct stat info {};
   if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0) {
-    return ProcessResult::error(messages.errors.file_not_exists);
+    return texts.refusal(ErrorKey::file_not_exists);
   }
   const PathSplit split = split_path(path);
   const auto extension = split.file_name ? file_extension(*split.file_name) : std::nullopt;
   if (!extension || *extension != kProjectExtension) {
-    return ProcessResult::error(messages.errors.not_vtproj_file);
+    return texts.refusal(ErrorKey::not_vtproj_file);
   }
   // Non-blocking open: a FIFO without a writer must not hold the call.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

@@ -260,7 +260,8 @@ EMSCRIPTEN_KEEPALIVE Answer vt_output_name(std::size_t size) {
   const std::string_view name = bytes_at(size);
   const auto extension = vtproj::file_extension(name);
   if (!extension || *extension != vtproj::kProjectExtension) {
-    set_text(vtproj::to_json(ProcessResult::error(module().messages->errors.not_vtproj_file)));
+    set_text(vtproj::to_json(
+        vtproj::ResultTexts(*module().messages).refusal(vtproj::ErrorKey::not_vtproj_file)));
     return Answer::Refused;
   }
   set_text(vtproj::file_stem(name) + std::string(vtproj::kOutputSuffix));
@@ -277,9 +278,10 @@ EMSCRIPTEN_KEEPALIVE void vt_begin(std::size_t shown_path_size, int exists) {
 // Result for a file that could not be read at all (the buffer holds the
 // browser's description).
 EMSCRIPTEN_KEEPALIVE Step vt_unreadable(web::Unreadable kind, std::size_t description_size) {
-  const auto& errors = module().messages->errors;
-  if (kind == web::Unreadable::Gone) return report(ProcessResult::error(errors.file_not_exists));
-  vtproj::ResultTexts texts(*module().messages);
+  const vtproj::ResultTexts texts(*module().messages);
+  if (kind == web::Unreadable::Gone) {
+    return report(texts.refusal(vtproj::ErrorKey::file_not_exists));
+  }
   return report(texts.failed_open_file(bytes_at(description_size)));
 }
 

@@ -9,6 +9,14 @@
 
 namespace vtproj::testing {
 
+// A run's arguments and what it must end with.
+struct ExpectedRun {
+  std::vector<std::string> arguments;
+  int exit_status;
+  std::string out;
+  std::string err;
+};
+
 class CommandLineTest : public ConversionTest {
  protected:
   CliRun run(const std::vector<std::string>& arguments, std::string stdin_text = {}) const {

@@ -76,7 +76,9 @@ TEST_F(FolderTest, FolderWithoutRecursionIsRefusedAndTheOthersStillConvert) {
             "vtproj-downgrade: tree/link: is a folder; use -r\n"
             "3 files: 1 converted, 0 already openable, 2 failed\n");
   const CliRun json = run({"--json", "tree"});
-  EXPECT_EQ(json.out, "{\"path\":\"tree\",\"status\":\"error\",\"message\":\"is a folder; use -r\"}\n");
+  EXPECT_EQ(json.out,
+            "{\"path\":\"tree\",\"status\":\"error\",\"message\":\"is a folder; use -r\","
+            "\"code\":\"folder_without_recursive\"}\n");
 }
 
 TEST_F(FolderTest, NamedLinkToAFolderIsWalked) {

@@ -114,8 +114,8 @@ TEST_F(CommandLineTest, JsonLinesNameTheirPathBeforeThePagesRecord) {
       to_json(ProcessResult::fixed(fixed_message("new_fixed.vtproj"), "new_fixed.vtproj")).substr(1) +
       "\n{\"path\":\"old.vtproj\"," +
       to_json(ProcessResult::already_fixed(m.success.already_fixed)).substr(1) +
-      "\n{\"path\":\"missing.vtproj\"," +
-      to_json(ProcessResult::error(m.errors.file_not_exists)).substr(1) +
+      "\n{\"path\":\"missing.vtproj\",\"status\":\"error\",\"message\":\"" +
+      m.errors.file_not_exists + "\",\"code\":\"file_not_exists\"}" +
       "\n{\"path\":\"caf\xef\xbf\xbd.vtproj\",\"path_bytes\":[99,97,102,233,46,118,116,112,114,111,106]," +
       to_json(ProcessResult::already_fixed(m.success.already_fixed)).substr(1) + "\n";
   EXPECT_EQ(result.out, expected);
@@ -181,13 +181,7 @@ TEST_F(CommandLineTest, ReadableLinesSuccessesOnStdoutFailuresOnStderr) {
   write_new("new.vtproj");
   write_old("old.vtproj");
   const auto& m = messages();
-  struct Case {
-    std::vector<std::string> arguments;
-    int exit_status;
-    std::string out;
-    std::string err;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<testing::ExpectedRun> cases = {
       {{"old.vtproj"}, 0, "old.vtproj: " + m.success.already_fixed + "\n", ""},
       {{"gone.vtproj"}, 1, "", "vtproj-downgrade: gone.vtproj: " + m.errors.file_not_exists + "\n"},
       {{"new.vtproj", "old.vtproj", "gone.vtproj"},
@@ -207,7 +201,8 @@ TEST_F(CommandLineTest, ReadableLinesSuccessesOnStdoutFailuresOnStderr) {
       {{"-q", "old.vtproj", "gone.vtproj"}, 1, "",
        "vtproj-downgrade: gone.vtproj: " + m.errors.file_not_exists + "\n"},
       {{"--quiet", "--json", "old.vtproj", "gone.vtproj"}, 1,
-       "{\"path\":\"gone.vtproj\"," + to_json(ProcessResult::error(m.errors.file_not_exists)).substr(1) + "\n",
+       "{\"path\":\"gone.vtproj\",\"status\":\"error\",\"message\":\"" + m.errors.file_not_exists +
+           "\",\"code\":\"file_not_exists\"}\n",
        ""},
       {{"-q", "old.vtproj", "old.vtproj"}, 0, "", ""},
   };
@@ -230,9 +225,9 @@ TEST_F(CommandLineTest, BuiltInCatalogueServesACopiedBinaryOnItsOwn) {
   call.arguments = {"--json", "gone.vtproj"};
   const CliRun result = run_cli(call);
   EXPECT_EQ(result.exit_status, 1) << result.err;
-  EXPECT_EQ(result.out, "{\"path\":\"gone.vtproj\"," +
-                            to_json(ProcessResult::error(messages().errors.file_not_exists)).substr(1) +
-                            "\n");
+  EXPECT_EQ(result.out, "{\"path\":\"gone.vtproj\",\"status\":\"error\",\"message\":\"" +
+                            messages().errors.file_not_exists +
+                            "\",\"code\":\"file_not_exists\"}\n");
 }
 
 TEST_F(CommandLineTest, ExplicitCatalogueReplacesTheBuiltInOne) {
@@ -244,7 +239,9 @@ TEST_F(CommandLineTest, ExplicitCatalogueReplacesTheBuiltInOne) {
   write("custom.toml", toml);
   const CliRun result = run({"--json", "--messages", "custom.toml", "gone.vtproj"});
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.out, "{\"path\":\"gone.vtproj\",\"status\":\"error\",\"message\":\"Nicht gefunden\"}\n");
+  EXPECT_EQ(result.out,
+            "{\"path\":\"gone.vtproj\",\"status\":\"error\",\"message\":\"Nicht gefunden\","
+            "\"code\":\"file_not_exists\"}\n");
 }
 
 // Each bad catalogue ends the run quickly with the loading step's text; the

@@ -28,8 +28,10 @@ int open_when_reader_arrives(const std::string& path, std::chrono::milliseconds 
 
 PipeWriter::~PipeWriter() { finish(); }
 
-void PipeWriter::write(std::vector<std::string_view> pieces) {
-  thread_ = std::thread([this, pieces = std::move(pieces)] { write_all(pieces); });
+void PipeWriter::write(std::vector<std::string_view> pieces, std::function<void()> reader_arrived) {
+  thread_ = std::thread([this, pieces = std::move(pieces), reader_arrived = std::move(reader_arrived)] {
+    write_all(pieces, reader_arrived);
+  });
 }
 
 std::string PipeWriter::finish() {
@@ -37,7 +39,8 @@ std::string PipeWriter::finish() {
   return failure_;
 }
 
-void PipeWriter::write_all(const std::vector<std::string_view>& pieces) {
+void PipeWriter::write_all(const std::vector<std::string_view>& pieces,
+                           const std::function<void()>& reader_arrived) {
   // A reader that leaves early is a failure to report, not a reason to die.
   sigset_t pipe_signal;
   sigemptyset(&pipe_signal);
@@ -51,6 +54,7 @@ void PipeWriter::write_all(const std::vector<std::string_view>& pieces) {
                               : "cannot open " + path_ + ": " + std::strerror(errno);
     return;
   }
+  if (reader_arrived) reader_arrived();
   for (std::string_view piece : pieces) {
     while (failure_.empty() && !piece.empty()) {
       const ssize_t wrote = ::write(fd, piece.data(), piece.size());

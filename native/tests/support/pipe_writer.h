@@ -10,6 +10,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -27,13 +28,17 @@ class PipeWriter {
 
   // Starts writing `pieces` in order once a reader is there, then closes the
   // pipe. The bytes must stay alive until finish() or destruction.
-  void write(std::vector<std::string_view> pieces);
+  // `reader_arrived`, when given, runs on the writing thread once the reader
+  // holds the pipe open, before the first byte: a test acts there while the
+  // reader is known to have opened its input and read nothing yet.
+  void write(std::vector<std::string_view> pieces, std::function<void()> reader_arrived = {});
   // Waits for the writing to end; empty when every byte was taken, otherwise
   // why not.
   std::string finish();
 
  private:
-  void write_all(const std::vector<std::string_view>& pieces);
+  void write_all(const std::vector<std::string_view>& pieces,
+                 const std::function<void()>& reader_arrived);
 
   std::string path_;
   std::chrono::milliseconds patience_;

@@ -31,13 +31,7 @@ export function DropZone({ texts }: { texts: UiTexts }) {
   /** Tells the user that files arriving during a batch were taken and will follow it. */
   function announceWaiting(count: number): void {
     if (!busy() || count === 0) return;
-    toasts.info(
-      fillTemplate(texts.toast_processing_with_ignored, [
-        ['count', count],
-        ['ignored', 0],
-      ]),
-      { timeout: 3000 },
-    );
+    toasts.info(fillTemplate(texts.toast_files_queued, [['count', count]]), { timeout: 3000 });
   }
 
   function handleDragDrop(event: DragDropEvent): void {

@@ -109,13 +109,13 @@ Conversion::Outcome Conversion::checked_outcome(std::string_view read_error,
   if (!read_error.empty()) return result(texts_.failed_decompress(read_error));
   if (!valid_text) return result(texts_.failed_decompress(kInvalidUtf8Description));
   const VersionResult& version = first_->version.result();
-  if (const auto* text = std::get_if<std::string>(&version)) {
-    return result(ProcessResult::error(*text));
+  if (const auto* failure = std::get_if<VersionError>(&version)) {
+    return result(ProcessResult::error(failure->key, failure->text));
   }
   const std::uint32_t number = std::get<std::uint32_t>(version);
   if (number > kSourceVersion) return result(texts_.unsupported_version());
   if (number < kSourceVersion) return result(texts_.already_fixed());
-  if (first_->marker.found()) return result(ProcessResult::error(texts_.errors().contains_mask2));
+  if (first_->marker.found()) return result(texts_.refusal(ErrorKey::contains_mask2));
   if (open_failure_) return result(*open_failure_);
   switch (copy_state_) {
     case ConvertedCopy::State::ReadAgain:

@@ -17,6 +17,9 @@ class ResultTexts {
 
   const ErrorMessages& errors() const { return errors_; }
 
+  // A failure whose message is its text alone ("contains_mask2").
+  ProcessResult refusal(ErrorKey key) const;
+
   ProcessResult failed_open_file(std::string_view description) const;
   ProcessResult failed_decompress(std::string_view description) const;
   ProcessResult unsupported_version() const;

@@ -28,7 +28,7 @@ CopyFileTarget::~CopyFileTarget() = default;
 // Output folder, name, existence check and creation of the unpublished file.
 std::variant<TextSink*, ProcessResult> CopyFileTarget::open() {
   auto location = output_location_for(input_path_);
-  if (!location) return ProcessResult::error(texts_.errors().no_parent_dir);
+  if (!location) return texts_.refusal(ErrorKey::no_parent_dir);
   std::string path_text = to_text_lossy(location->path);
   // Anything at the output path counts, a dangling symbolic link included:
   // nothing is ever written through a link.

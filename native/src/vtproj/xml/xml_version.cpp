@@ -35,15 +35,22 @@ struct VersionReader::State {
     decided = true;
   }
 
+  // The failure `key`: its text alone, or followed by ": " and the reader's
+  // description.
+  void fail(ErrorKey key) { decide(VersionError{key, text_of(errors, key)}); }
+  void fail(ErrorKey key, std::string_view description) {
+    decide(VersionError{key, text_of(errors, key) + ": " + std::string(description)});
+  }
+
   // Decides the outcome from the reader's final status.
   void conclude() {
     switch (reader.status()) {
       case XmlPullReader::Status::reading: return;
       case XmlPullReader::Status::fault:
-        decide(errors.xml_parsing + ": " + reader.fault());
+        fail(ErrorKey::xml_parsing, reader.fault());
         return;
       case XmlPullReader::Status::ended:
-        decide(errors.version_not_found);
+        fail(ErrorKey::version_not_found);
         return;
       case XmlPullReader::Status::found:
         read_project_tag();
@@ -55,14 +62,14 @@ struct VersionReader::State {
     const std::string& tag = reader.tag_content();
     auto parsed = parse_xml_attributes(tag);
     if (auto* fault = std::get_if<std::string>(&parsed)) {
-      decide(errors.failed_parse_xml_attrs + ": " + *fault);
+      fail(ErrorKey::failed_parse_xml_attrs, *fault);
       return;
     }
     for (const XmlAttribute& attr : std::get<std::vector<XmlAttribute>>(parsed)) {
       if (attr.key(tag) != kVersionAttribute) continue;
       XmlUnescapeResult value = unescape_xml_value(attr.raw_value(tag));
       if (!value.ok()) {
-        decide(errors.failed_unescape_attr + ": " + value.error);
+        fail(ErrorKey::failed_unescape_attr, value.error);
         return;
       }
       std::optional<std::uint32_t> version = parse_version_number(value.value);
@@ -72,7 +79,7 @@ struct VersionReader::State {
       decide(*version);
       return;
     }
-    decide(errors.version_not_found);
+    fail(ErrorKey::version_not_found);
   }
 
   const ErrorMessages& errors;

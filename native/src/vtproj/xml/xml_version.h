@@ -9,6 +9,7 @@
 #include <string_view>
 #include <variant>
 
+#include "vtproj/catalogue/error_key.h"
 #include "vtproj/catalogue/messages.h"
 
 namespace vtproj {
@@ -32,8 +33,16 @@ constexpr bool spells_version(std::string_view text, std::uint32_t number) {
 static_assert(spells_version(kSourceVersionText, kSourceVersion));
 static_assert(spells_version(kTargetVersionText, kTargetVersion));
 
-// Either the version number or a finished, user-ready error text.
-using VersionResult = std::variant<std::uint32_t, std::string>;
+// Why no version could be read: the failure's catalogue key and its finished,
+// user-ready text.
+struct VersionError {
+  ErrorKey key;
+  std::string text;
+  bool operator==(const VersionError&) const = default;
+};
+
+// Either the version number or why there is none.
+using VersionResult = std::variant<std::uint32_t, VersionError>;
 
 // Where the Version attribute's value sits in the document, so a caller can
 // rewrite the value itself when the plain text replacement cannot reach it

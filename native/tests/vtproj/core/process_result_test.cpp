@@ -10,7 +10,9 @@ TEST(ProcessResultJson, KeysInOrderAndPathOnlyWhenFixed) {
             R"({"status":"fixed","message":"Done: /a/\"b\"\\c\n","output_path":"/a/\"b\""})");
   EXPECT_EQ(to_json(ProcessResult::already_fixed("Nothing to do")),
             R"({"status":"already_fixed","message":"Nothing to do"})");
-  EXPECT_EQ(to_json(ProcessResult::error("Ünknown")), R"({"status":"error","message":"Ünknown"})");
+  // The code is the command line's; the page's record has none.
+  EXPECT_EQ(to_json(ProcessResult::error(ErrorKey::contains_mask2, "Ünknown")),
+            R"({"status":"error","message":"Ünknown"})");
 }
 
 }  // namespace

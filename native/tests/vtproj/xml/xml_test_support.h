@@ -33,7 +33,7 @@ inline std::string describe(const VersionResult& result) {
   if (const auto* version = std::get_if<std::uint32_t>(&result)) {
     return "version " + std::to_string(*version);
   }
-  return std::get<std::string>(result);
+  return std::get<VersionError>(result).text;
 }
 
 inline std::string describe(const std::optional<VersionValueSpan>& span) {
