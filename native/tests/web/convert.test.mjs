@@ -21,7 +21,7 @@ import {
   browserForTests,
   waitForNotifications,
 } from "./support/browser.mjs";
-import { readCatalogue } from "../gui/support/catalogue.mjs";
+import { fill, readCatalogue } from "../gui/support/catalogue.mjs";
 import {
   gzipLayouts,
   largeProject,
@@ -63,7 +63,7 @@ describe("conversion in the browser", () => {
     const [shown] = await convertThroughDialog(session, [input]);
     assert.deepEqual(shown, {
       variant: "positive",
-      text: `My Project_fixed.vtproj: ${catalogue.web.fixed_download}: My Project_fixed.vtproj`,
+      text: fill(catalogue.ui.toast_converted_as, { input: "My Project.vtproj", output: "My Project_fixed.vtproj" }),
       action: catalogue.web.button_download,
     });
     await saveScreenshot(session, "converted");
@@ -104,7 +104,7 @@ describe("conversion in the browser", () => {
         await openPage(session, web.address, { fileSystemAccess: false });
         const input = writeProject(name, gzipSync(project(44)));
         const [shown] = await convertThroughDialog(session, [input]);
-        assert.equal(shown.text, `${offered}: ${catalogue.web.fixed_download}: ${offered}`);
+        assert.equal(shown.text, fill(catalogue.ui.toast_converted_as, { input: name, output: offered }));
         await pressNotificationAction(session);
         const copy = await downloaded(web, offered);
         assert.ok(copy.equals(readFileSync(nativeResult(input).output_path)), "the copy is the desktop's, byte for byte");
@@ -122,6 +122,8 @@ describe("conversion in the browser", () => {
         const native = nativeResult(input);
         const [shown] = await convertThroughDialog(session, [input]);
         assert.equal(shown.variant, variantOf[native.status]);
+        // The message is the engine's, word for word; the file's name stands apart before it.
+        assert.equal(shown.name, name);
         assert.equal(shown.text, native.message);
         await closeNotifications(session);
       });
@@ -138,7 +140,7 @@ describe("conversion in the browser", () => {
     assert.equal(native.status, "fixed", native.message);
     const [shown] = await convertThroughDialog(session, [input]);
     const outputName = path.basename(native.output_path);
-    assert.equal(shown.text, `${outputName}: ${catalogue.web.fixed_download}: ${outputName}`);
+    assert.equal(shown.text, fill(catalogue.ui.toast_converted_as, { input: name, output: outputName }));
     await pressNotificationAction(session);
     const copy = await downloaded(web, outputName);
     assert.ok(copy.equals(readFileSync(native.output_path)), "the copy is the desktop's, byte for byte");

@@ -18,19 +18,32 @@ function bringWorkIntoView(area: HTMLElement): void {
 /**
  * Keeps the select button and the progress in view when the scrolling main
  * area gets smaller, which is what notifications arriving at the bottom
- * edge do: the work scrolls up rather than out of sight.
+ * edge do, and when the drop zone changes between them: the work scrolls
+ * into sight rather than out of it.
  */
 export function useKeepWorkInView(area: RefObject<HTMLElement | null>): void {
   useEffect(() => {
     const element = area.current;
     if (!element || typeof ResizeObserver === 'undefined') return;
     let height = element.clientHeight;
-    const observer = new ResizeObserver(() => {
+    const resizes = new ResizeObserver(() => {
       const shrunk = element.clientHeight < height;
       height = element.clientHeight;
       if (shrunk) bringWorkIntoView(element);
     });
-    observer.observe(element);
-    return () => observer.disconnect();
+    resizes.observe(element);
+    // A new view of the drop zone (its button gone, the progress shown) is brought into sight once.
+    let work = Array.from(element.querySelectorAll(WORK_SELECTOR));
+    const changes = new MutationObserver(() => {
+      const now = Array.from(element.querySelectorAll(WORK_SELECTOR));
+      const changed = now.some((part) => !work.includes(part));
+      work = now;
+      if (changed) bringWorkIntoView(element);
+    });
+    changes.observe(element, { childList: true, subtree: true });
+    return () => {
+      resizes.disconnect();
+      changes.disconnect();
+    };
   }, [area]);
 }
