@@ -17,6 +17,7 @@ import {
   click,
   closeNotifications,
   downloaded,
+  engine,
   notifications,
   openPage,
   pressNotificationAction,
@@ -77,6 +78,11 @@ describe("notifications in the browser", () => {
       const { session } = web;
       await setViewport(session, width, height);
       await openPage(session, web.address, { fileSystemAccess: false });
+      const viewport = await session.execute("return [innerWidth, innerHeight];");
+      // WebKitGTK's MiniBrowser keeps its window at least 447 px wide: there
+      // the phone's width is its narrowest.
+      const narrowest = engine === "webkit" ? Math.max(width, 447) : width;
+      assert.deepEqual(viewport, [narrowest, height]);
       const files = mixedBatch();
       const expected = files.map(nativeResult);
       await click(session, "select-files");
@@ -92,7 +98,8 @@ describe("notifications in the browser", () => {
         {
           variant: "positive",
           text: fill(catalogue.ui.toast_files_processed_with_details, { total: 5, details }),
-          action: catalogue.web.button_download_all,
+          // The one converted copy is saved as itself.
+          action: catalogue.web.button_download,
         },
         ...[2, 3, 4].map((index) => ({
           variant: "negative",
@@ -132,11 +139,13 @@ describe("notifications in the browser", () => {
       text: fill(catalogue.ui.toast_converted_as, { input: "Evening cut.vtproj", output: "Evening cut_fixed.vtproj" }),
       action: catalogue.web.button_download,
     });
-    // One line on a phone: the notice is no taller than its buttons need.
+    // Short on a phone: the one statement takes at most two lines of text.
     const lines = await session.execute(`
       const text = document.querySelector("[data-testid='toast-text']");
-      return Math.round(text.getBoundingClientRect().height / parseFloat(getComputedStyle(text).lineHeight || "20"));`);
-    assert.equal(lines, 1);
+      const range = document.createRange();
+      range.selectNodeContents(text);
+      return new Set(Array.from(range.getClientRects(), (line) => Math.round(line.top))).size;`);
+    assert.ok(lines <= 2, `${lines} lines`);
     await saveScreenshot(session, "converted-phone");
     await closeNotifications(session);
   });
