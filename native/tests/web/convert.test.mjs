@@ -98,6 +98,11 @@ describe("conversion in the browser", () => {
       ["a colon", "scene:cut.vtproj", "scene_cut_fixed.vtproj"],
       ["a leading space", " spaced.vtproj", "_spaced_fixed.vtproj"],
       ["characters Windows refuses", 'a<b>c|d?e*f".vtproj', "a_b_c_d_e_f__fixed.vtproj"],
+      // Measured: Chromium drops format characters, Firefox "%" and runs of
+      // spaces, WebKitGTK "~"; the page replaces them all.
+      ["a zero-width joiner and a soft hyphen", "a\u200db\u00adc.vtproj", "a_b_c_fixed.vtproj"],
+      ["a per cent sign and a tilde", "100%~.vtproj", "100___fixed.vtproj"],
+      ["a run of spaces and a line separator", "a  b\u2028c.vtproj", "a__b_c_fixed.vtproj"],
     ]) {
       test(situation, async () => {
         const { session } = web;

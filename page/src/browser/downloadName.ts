@@ -21,8 +21,15 @@ const OTHER_SPACES = /[^\S ]/gu;
 const SPACE_RUNS = / {2,}/g;
 /** Names Windows keeps for devices, with or without an extension. */
 const DEVICE_NAME = /^(con|prn|aux|nul|com[0-9]|lpt[0-9])(\..*)?$/i;
-/** Longest name in UTF-8 bytes that every common file system stores. */
+/** Longest name in UTF-8 bytes that every common file system stores: the bound of an archive's names. */
 export const MAX_NAME_BYTES = 255;
+/**
+ * Longest name a download keeps as it is in every engine (measured):
+ * Chromium saves nothing at all for a longer one (it writes the file first
+ * under the name and ".crdownload", 11 bytes more), Firefox cuts a name
+ * beyond 250 bytes.
+ */
+export const MAX_DOWNLOAD_NAME_BYTES = MAX_NAME_BYTES - '.crdownload'.length;
 /** What the engine adds to an input's stem to name its copy. */
 const COPY_SUFFIX = '_fixed.vtproj';
 
@@ -56,12 +63,12 @@ export function safeName(name: string): string {
 
 /**
  * The name a copy is offered under: the copy's stem made safe and cut so
- * that it still fits once "_fixed", the number of an equal name (" (2)")
- * and the extension are added. The cut is never allowed to give back the
+ * that the name fits in `limit` bytes once "_fixed", the number of an equal
+ * name (" (2)") and the extension are added. The cut is never allowed to give back the
  * input's own name, so an archive unpacked over the input's folder cannot
  * replace the original.
  */
-export function copyName(outputName: string, inputName: string, number = 1): string {
+export function copyName(outputName: string, inputName: string, number = 1, limit = MAX_NAME_BYTES): string {
   const dot = outputName.lastIndexOf('.');
   const [stem, suffix] = outputName.endsWith(COPY_SUFFIX)
     ? [outputName.slice(0, -COPY_SUFFIX.length), COPY_SUFFIX]
@@ -73,7 +80,7 @@ export function copyName(outputName: string, inputName: string, number = 1): str
   const tail =
     suffixDot >= 0 ? `${suffix.slice(0, suffixDot)}${numbered}${suffix.slice(suffixDot)}` : `${suffix}${numbered}`;
 
-  const characters = Array.from(cutToBytes(replaceRefused(stem), MAX_NAME_BYTES - byteLength(tail)));
+  const characters = Array.from(cutToBytes(replaceRefused(stem), limit - byteLength(tail)));
   const input = inputName.toLowerCase();
   while (characters.length > 0 && `${characters.join('')}${tail}`.toLowerCase() === input) characters.pop();
   const name = `${characters.join('')}${tail}`;

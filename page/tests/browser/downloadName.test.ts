@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { copyName, MAX_NAME_BYTES, safeFolder, safeName } from '../../src/browser/downloadName';
+import { copyName, MAX_DOWNLOAD_NAME_BYTES, MAX_NAME_BYTES, safeFolder, safeName } from '../../src/browser/downloadName';
 
 const bytes = (text: string) => new TextEncoder().encode(text).length;
 
@@ -45,6 +45,13 @@ describe('the name a copy is offered under', () => {
       expect(offered).not.toContain('\ufffd');
       expect(input.startsWith(offered.slice(0, offered.indexOf('_fixed')))).toBe(true);
     });
+  });
+
+  it('cuts a name offered as a download to what every engine downloads as it is', () => {
+    const input = `${'a'.repeat(248)}.vtproj`;
+    const offered = copyName(`${'a'.repeat(248)}_fixed.vtproj`, input, 1, MAX_DOWNLOAD_NAME_BYTES);
+    expect(MAX_DOWNLOAD_NAME_BYTES).toBe(244);
+    expect(offered).toBe(`${'a'.repeat(231)}_fixed.vtproj`);
   });
 
   it('numbers an equal name before the extension', () => {

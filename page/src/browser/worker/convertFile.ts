@@ -9,7 +9,7 @@ import { errorText } from '../../app/errorText';
 import { Engine, PublishOutcome, Step, Unreadable } from './engine';
 import { CopyCollector, CopyWriteError, type CopyBlock } from './copyCollector';
 import { CompressorUnavailable, type BlockDeflaters } from './deflateProtocol';
-import { copyName } from '../downloadName';
+import { copyName, MAX_DOWNLOAD_NAME_BYTES } from '../downloadName';
 import { entryExists, publishBeside, type FolderTarget } from './publishBeside';
 
 /** Where a converted copy goes: beside the input in a granted folder, or a download. */
@@ -158,7 +158,7 @@ async function publish(
   }
   const published = folder ? await publishBeside(folder, outputName, blob) : { downloadInstead: true as const };
   if ('downloadInstead' in published) {
-    const name = copyName(outputName, inputName);
+    const name = copyName(outputName, inputName, 1, MAX_DOWNLOAD_NAME_BYTES);
     return { result: engine.published(PublishOutcome.Downloaded, name), download: { blob, name, outputName } };
   }
   return { result: engine.published(published.outcome, published.detail) };
