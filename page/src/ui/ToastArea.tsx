@@ -57,7 +57,9 @@ export function ToastArea({ queue = pageToasts }: { queue?: ToastQueue }) {
     if (!pendingFocus.current && gone !== null && !items.some((item) => item.id === gone)) {
       lastFocused.current = null;
       const lost = !document.activeElement || document.activeElement === document.body;
-      if (lost) pendingFocus.current = { id: null, kind: 'action', closed: gone };
+      if (lost && items.some((item) => item.standsFor === gone)) {
+        pendingFocus.current = { id: null, kind: 'action', closed: gone };
+      }
     }
     const target = pendingFocus.current;
     if (!target) return;
@@ -135,7 +137,10 @@ export function ToastArea({ queue = pageToasts }: { queue?: ToastQueue }) {
         if (from && !area.current?.contains(from)) focusBefore.current = from;
       }}
       onFocusOut={(event: FocusEvent) => {
-        if (!area.current?.contains(event.relatedTarget as Node | null)) queue.resume('focus');
+        if (!area.current?.contains(event.relatedTarget as Node | null)) {
+          queue.resume('focus');
+          lastFocused.current = null;
+        }
       }}
     >
       <div class="ds-toast-area__list" data-testid="toast-list">
