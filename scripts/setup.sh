@@ -23,6 +23,8 @@ packages=(
   # Firefox ESR (over WebDriver BiDi) and WebKitGTK's MiniBrowser
   # (WebKitWebDriver, above, under Xvfb)
   emscripten node-acorn chromium chromium-driver firefox-esr libwebkit2gtk-4.1-0
+  # its tests unpack a "Download All" archive as a user would
+  unzip
   # sanitizer build and fuzzing: clang with its sanitizer and libFuzzer
   # runtimes, llvm-symbolizer for readable reports, ccache for rebuilds
   clang libclang-rt-14-dev llvm ccache

@@ -35,6 +35,8 @@ export interface AppShellBridge {
    * null when none of them is waiting to be saved.
    */
   copiesAction?(paths: string[]): Promise<NoticeAction | null>;
+  /** A line the page shows once under its instructions: what this shell does with the user's files. */
+  pageNote?: string;
 }
 
 /** A notification's button: its label, what a press does, and what to let go of once the notification has closed. */
@@ -42,6 +44,13 @@ export interface NoticeAction {
   label: string;
   run(): void;
   release?(): void;
+  /** What the notification says once a press has saved its copies, and its button's label from then on. */
+  saved?: { label: string; note: string };
+  /**
+   * Asked as the notification closes: what to say, beside an Undo button,
+   * when closing it would let go of copies never saved; null when nothing is lost.
+   */
+  closing?(): { text: string; undoLabel: string } | null;
 }
 
 declare global {
@@ -95,4 +104,9 @@ export async function reveal(paths: string[]): Promise<void> {
 export async function copiesAction(paths: string[]): Promise<NoticeAction | null> {
   const shell = bridge();
   return shell.copiesAction ? shell.copiesAction(paths) : null;
+}
+
+/** The shell's line about what it does with the user's files, if it has one. */
+export function pageNote(): string | undefined {
+  return window.appShell?.pageNote;
 }

@@ -24,3 +24,28 @@ export function fillTemplate(template: string, values: readonly TemplateValue[])
   }
   return text;
 }
+
+/**
+ * Fills placeholders as `fillTemplate` does, for values that are text typed
+ * by someone else (file names): a value is never searched for a later
+ * placeholder, so a file named "{output}.vtproj" is shown as it is named.
+ */
+export function fillWithNames(template: string, values: readonly TemplateValue[]): string {
+  // The text in pieces; inserted values are marked and skipped by later searches.
+  const pieces: { text: string; inserted: boolean }[] = [{ text: template, inserted: false }];
+  for (const [name, value] of values) {
+    const placeholder = `{${name}}`;
+    const index = pieces.findIndex((piece) => !piece.inserted && piece.text.includes(placeholder));
+    if (index < 0) continue;
+    const { text } = pieces[index];
+    const at = text.indexOf(placeholder);
+    pieces.splice(
+      index,
+      1,
+      { text: text.slice(0, at), inserted: false },
+      { text: String(value), inserted: true },
+      { text: text.slice(at + placeholder.length), inserted: false },
+    );
+  }
+  return pieces.map((piece) => piece.text).join('');
+}

@@ -143,7 +143,7 @@ describe('closing notifications from the keyboard', () => {
     // The batch's own notification is next in line; closing both leaves
     // nothing to go back to but the page's first control.
     await press('Escape');
-    expect(focused().getAttribute('aria-label')).toBe('Close: broken');
+    expect(focused().getAttribute('aria-label')).toBe('Close: 0.vtproj: broken');
     await press('Escape');
     expect(focused()).toBe(selectButton());
   });

@@ -37,6 +37,7 @@ afterEach(() => {
 
 interface PostedNotice {
   variant: string;
+  name?: string;
   text: string;
   timeout?: number;
   action?: string;
@@ -46,6 +47,7 @@ interface PostedNotice {
 function notices(): PostedNotice[] {
   return shown.mock.calls.map(([variant, text, options = {}]) => ({
     variant,
+    ...(options.name !== undefined && { name: options.name }),
     text,
     ...(options.timeout !== undefined && { timeout: options.timeout }),
     ...(options.actionLabel !== undefined && { action: options.actionLabel }),
@@ -200,32 +202,32 @@ describe('notifications for a single file', () => {
     {
       status: 'error',
       reply: failed('a') as Outcome | Error | string,
-      notice: { variant: 'negative', text: 'a failed', timeout: 4000 },
+      notice: { variant: 'negative', name: 'a.vtproj', text: 'a failed', timeout: 4000 },
     },
     {
       status: 'fixed',
       reply: fixed('a'),
-      notice: { variant: 'positive', text: 'a_fixed.vtproj: Converted as', timeout: 6000, action: 'Reveal' },
+      notice: { variant: 'positive', text: 'a.vtproj became a_fixed.vtproj', timeout: 6000, action: 'Reveal' },
     },
     {
       status: 'already_fixed',
       reply: already('a'),
-      notice: { variant: 'info', text: 'a is fine', timeout: 4000 },
+      notice: { variant: 'info', name: 'a.vtproj', text: 'a is fine', timeout: 4000 },
     },
     {
       status: 'an unknown status',
       reply: { status: 'mystery', message: 'odd reply' },
-      notice: { variant: 'info', text: 'odd reply', timeout: 4000 },
+      notice: { variant: 'info', name: 'a.vtproj', text: 'odd reply', timeout: 4000 },
     },
     {
       status: 'a rejected call',
       reply: new Error('bridge refused'),
-      notice: { variant: 'negative', text: 'bridge refused', timeout: 4000 },
+      notice: { variant: 'negative', name: 'a.vtproj', text: 'bridge refused', timeout: 4000 },
     },
     {
       status: 'a call rejected with plain text',
       reply: 'not allowed',
-      notice: { variant: 'negative', text: 'not allowed', timeout: 4000 },
+      notice: { variant: 'negative', name: 'a.vtproj', text: 'not allowed', timeout: 4000 },
     },
   ];
 
@@ -251,7 +253,7 @@ describe('notifications for a single file', () => {
     await advance(60_000);
 
     expect(shell.bridge.reveal).toHaveBeenCalledWith(['/out/a_fixed.vtproj']);
-    expect(screen.getAllByTestId('toast-text').map((node) => node.textContent)).toEqual(['a_fixed.vtproj: Converted as']);
+    expect(screen.getAllByTestId('toast-text').map((node) => node.textContent)).toEqual(['a.vtproj became a_fixed.vtproj']);
   });
 
   it.each([
@@ -296,6 +298,77 @@ describe('copies handed over as downloads (the browser edition)', () => {
   });
 });
 
+describe('copies never saved, in the browser edition', () => {
+  /** A shell whose button saves copies and tells when closing would lose some. */
+  function downloadingShell() {
+    let unsaved = true;
+    const run = vi.fn(() => {
+      unsaved = false;
+    });
+    const release = vi.fn();
+    const bridge = shell.bridge as typeof shell.bridge & { copiesAction?: unknown };
+    Reflect.deleteProperty(bridge, 'reveal');
+    bridge.copiesAction = vi.fn(async () => ({
+      label: 'Save',
+      run,
+      release,
+      saved: { label: 'Save again', note: 'Saved' },
+      closing: () => (unsaved ? { text: 'Closed unsaved', undoLabel: 'Undo' } : null),
+    }));
+    convertWith({ '/p/a.vtproj': fixed('a'), '/p/b.vtproj': failed('b') });
+    return { run, release };
+  }
+  const shownToasts = () =>
+    screen.queryAllByTestId('toast').map((toast) => ({
+      text: toast.querySelector('[data-testid="toast-text"]')!.textContent,
+      action: toast.querySelector('[data-testid="toast-action"]')?.textContent ?? null,
+      note: toast.querySelector('[data-testid="toast-note"]')?.textContent ?? null,
+    }));
+
+  it('says so once saved, and its button saves again', async () => {
+    const { run } = downloadingShell();
+    await drop(['/p/a.vtproj']);
+    fireEvent.click(screen.getByTestId('toast-action'));
+    await settle();
+    expect(shownToasts()).toEqual([{ text: 'a.vtproj became a_fixed.vtproj', action: 'Save again', note: 'Saved' }]);
+    fireEvent.click(screen.getByTestId('toast-action'));
+    expect(run).toHaveBeenCalledTimes(2);
+  });
+
+  it('closed unsaved, offers Undo in its place for a few seconds, then lets the copies go', async () => {
+    const { release } = downloadingShell();
+    await drop(['/p/a.vtproj', '/p/b.vtproj']);
+    await advance(100);
+    const summary = shownToasts()[0];
+    fireEvent.click(screen.getAllByTestId('toast-close')[0]);
+    await settle();
+
+    // The Undo offer stands where the summary was, above the failure.
+    expect(shownToasts().map((toast) => toast.text)).toEqual(['Closed unsaved', 'b failed']);
+    expect(release).not.toHaveBeenCalled();
+    fireEvent.click(screen.getAllByTestId('toast-action')[0]);
+    await settle();
+    expect(shownToasts()).toEqual([summary, { text: 'b failed', action: null, note: null }]);
+
+    fireEvent.click(screen.getAllByTestId('toast-close')[0]);
+    await advance(7000);
+    expect(release).not.toHaveBeenCalled();
+    await advance(1000);
+    expect(release).toHaveBeenCalledTimes(1);
+    expect(shownToasts().map((toast) => toast.text)).toEqual(['b failed']);
+  });
+
+  it('closed after saving, closes at once', async () => {
+    const { release } = downloadingShell();
+    await drop(['/p/a.vtproj']);
+    fireEvent.click(screen.getByTestId('toast-action'));
+    fireEvent.click(screen.getByTestId('toast-close'));
+    await settle();
+    expect(shownToasts()).toEqual([]);
+    expect(release).toHaveBeenCalledTimes(1);
+  });
+});
+
 // ---- batches -------------------------------------------------------------
 
 describe('notifications for a batch', () => {
@@ -312,7 +385,7 @@ describe('notifications for a batch', () => {
       replies: [fixed('a'), already('b'), failed('c')],
       summary: { variant: 'positive', text: '3 files: 1 fixed, 1 unchanged, 1 error', timeout: 6000, action: 'Reveal' },
       revealed: ['/out/a_fixed.vtproj'],
-      failures: ['c failed'],
+      failures: [['2.vtproj', 'c failed']],
     },
     {
       mix: 'needed none only',
@@ -326,14 +399,14 @@ describe('notifications for a batch', () => {
       replies: [failed('a'), failed('b')],
       summary: { variant: 'negative', text: '2 files: 2 errors', timeout: 6000 },
       revealed: null,
-      failures: ['a failed', 'b failed'],
+      failures: [['0.vtproj', 'a failed'], ['1.vtproj', 'b failed']],
     },
     {
       mix: 'needed none and failed',
       replies: [failed('a'), already('b')],
       summary: { variant: 'negative', text: '2 files: 1 unchanged, 1 error', timeout: 6000 },
       revealed: null,
-      failures: ['a failed'],
+      failures: [['0.vtproj', 'a failed']],
     },
     {
       mix: 'replies with none of the three statuses',
@@ -353,7 +426,7 @@ describe('notifications for a batch', () => {
     await advance(99);
     expect(notices()).toHaveLength(1);
     await advance(1);
-    expect(notices().slice(1)).toEqual(failures.map((text) => ({ variant: 'negative', text })));
+    expect(notices().slice(1)).toEqual(failures.map(([name, text]) => ({ variant: 'negative', name, text })));
 
     if (revealed) {
       fireEvent.click(screen.getByTestId('toast-action'));
@@ -374,7 +447,7 @@ describe('notifications for a batch', () => {
     expect(shell.convertedPaths()).toEqual(['/p/a.vtproj', '/p/b.vtproj']);
     expect(notices()).toEqual([
       { variant: 'positive', text: '2 files: 1 fixed, 1 error', timeout: 6000, action: 'Reveal' },
-      { variant: 'negative', text: 'refused' },
+      { variant: 'negative', name: 'a.vtproj', text: 'refused' },
     ]);
   });
 
@@ -404,7 +477,7 @@ describe('selecting files in the dialog', () => {
 
   const cases = [
     { name: 'cancelling does nothing', result: null as string[] | string | null, converted: [] as string[], notice: null },
-    { name: 'a single path is a batch of one, not filtered again', result: '/p/one.txt', converted: ['/p/one.txt'], notice: { variant: 'info', text: '/p/one.txt is fine', timeout: 4000 } },
+    { name: 'a single path is a batch of one, not filtered again', result: '/p/one.txt', converted: ['/p/one.txt'], notice: { variant: 'info', name: 'one.txt', text: '/p/one.txt is fine', timeout: 4000 } },
     { name: 'a list is the batch', result: ['/p/a.vtproj', '/p/b.vtproj'], converted: ['/p/a.vtproj', '/p/b.vtproj'], notice: { variant: 'info', text: '2 files: 2 unchanged', timeout: 6000 } },
     { name: 'an empty selection is an empty batch', result: [], converted: [], notice: { variant: 'info', text: '0 files, nothing to report', timeout: 6000 } },
   ];
@@ -474,7 +547,7 @@ describe('files arriving while a batch runs', () => {
 
     pending[2].resolve(fixed('late'));
     await settle();
-    expect(notices()[2]).toEqual({ variant: 'positive', text: 'late_fixed.vtproj: Converted as', timeout: 6000, action: 'Reveal' });
+    expect(notices()[2]).toEqual({ variant: 'positive', text: 'late.vtproj became late_fixed.vtproj', timeout: 6000, action: 'Reveal' });
     expect(heading()).toBe('Drop projects here');
   });
 });

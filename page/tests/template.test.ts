@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { fillTemplate, type TemplateValue } from '../src/texts';
+import { fillTemplate, fillWithNames, type TemplateValue } from '../src/texts';
 
 describe('fillTemplate', () => {
   const cases: { name: string; template: string; values: TemplateValue[]; expected: string }[] = [
@@ -20,5 +20,16 @@ describe('fillTemplate', () => {
 
   it.each(cases)('$name', ({ template, values, expected }) => {
     expect(fillTemplate(template, values)).toBe(expected);
+  });
+});
+
+describe('fillWithNames', () => {
+  it.each([
+    { name: 'fills each name', template: '{input} → {output}', values: [['input', 'a.vtproj'], ['output', 'a_fixed.vtproj']], expected: 'a.vtproj → a_fixed.vtproj' },
+    { name: 'never fills a placeholder inside a name put in before', template: '{input} → {output}', values: [['input', '{output}.vtproj'], ['output', 'b']], expected: '{output}.vtproj → b' },
+    { name: 'fills names in either order', template: '{output} from {input}', values: [['input', 'a'], ['output', 'b']], expected: 'b from a' },
+    { name: 'keeps a second occurrence and unlisted names as typed', template: '{input} {input} {x}', values: [['input', 'a']], expected: 'a {input} {x}' },
+  ] as { name: string; template: string; values: TemplateValue[]; expected: string }[])('$name', ({ template, values, expected }) => {
+    expect(fillWithNames(template, values)).toBe(expected);
   });
 });

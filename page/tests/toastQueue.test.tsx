@@ -34,6 +34,7 @@ describe('how long a notification stays', () => {
     { name: 'a longer timeout is kept', options: { timeout: 6000 }, closesAfter: 6000 },
     { name: 'without timeout it stays', options: {}, closesAfter: NEVER },
     { name: 'with an action it stays whatever the timeout', options: { timeout: 3000, actionLabel: 'Go', onAction: () => {} }, closesAfter: NEVER },
+    { name: 'an offer that lapses closes with its action', options: { timeout: 8000, actionLabel: 'Undo', actionLapses: true }, closesAfter: 8000 },
   ];
 
   it.each(cases)('$name', async ({ options, closesAfter }) => {
@@ -104,6 +105,38 @@ describe('notification area', () => {
     fireEvent.click(screen.getByTestId('toast-close'));
     await advance(0);
     expect(shownTexts()).toEqual([]);
+  });
+});
+
+describe('what a notification shows', () => {
+  it('shows the name it is about apart from its text, and a note added later', async () => {
+    const close = queue.negative('The file is damaged', { name: 'Scene 1.vtproj' });
+    await advance(0);
+    const toast = screen.getByTestId('toast');
+    expect(within(toast).getByTestId('toast-name').textContent).toBe('Scene 1.vtproj');
+    expect(within(toast).getByTestId('toast-text').textContent).toBe('The file is damaged');
+    expect(within(toast).getByTestId('toast-close').getAttribute('aria-label')).toBe('Close: Scene 1.vtproj: The file is damaged');
+
+    const id = queue.list()[0].id;
+    queue.update(id, { actionLabel: 'Again', note: 'Saved' });
+    await advance(0);
+    expect(within(screen.getByTestId('toast')).getByTestId('toast-note').textContent).toBe('Saved');
+    close();
+  });
+
+  it('puts one that takes a closed notification\'s place where that one was, with the focus on its button', async () => {
+    await post('first');
+    // Closing the second posts what stands in for it, as an Undo offer does.
+    await post('second', {
+      onClose: (id) => queue.info('stand-in', { standsFor: id, actionLabel: 'Undo', onAction: () => {} }),
+    });
+    await post('third');
+    const closeSecond = screen.getAllByTestId('toast-close')[1];
+    closeSecond.focus();
+    fireEvent.keyDown(closeSecond, { key: 'Escape' });
+    await advance(0);
+    expect(shownTexts()).toEqual(['first', 'stand-in', 'third']);
+    expect(document.activeElement?.textContent).toBe('Undo');
   });
 });
 

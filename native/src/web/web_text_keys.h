@@ -19,4 +19,10 @@
   KEY(app_description)            \
   KEY(converter_unavailable)      \
   KEY(app_short_name)             \
-  KEY(update_ready)
+  KEY(update_ready)               \
+  KEY(button_download_again)      \
+  KEY(download_saved)             \
+  KEY(closed_unsaved_copy)        \
+  KEY(closed_unsaved_copies)      \
+  KEY(button_undo)                \
+  KEY(device_note)

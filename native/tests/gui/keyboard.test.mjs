@@ -72,6 +72,8 @@ describe("the window for keyboard users", () => {
   async function axeViolations() {
     await session.execute(`${axeSource}\n;window.axe = axe; return true;`);
     const result = await session.run(`
+      // Notifications fade in: the check is of what stays on screen.
+      await Promise.all(document.getAnimations().map((animation) => animation.finished));
       const found = await axe.run(document, { resultTypes: ["violations"] });
       return {
         checked: found.passes.length,
@@ -278,15 +280,17 @@ describe("the window at any size", () => {
   });
   after(() => finish?.());
 
-  // Where the page's parts are, in the page's viewport, and how far it scrolls.
+  // Where the page's parts are, in the page's viewport, and how far its main
+  // area (which scrolls, the page itself never does) reaches.
   const layoutScript = `
     const box = (id) => {
       const r = document.querySelector("[data-testid='" + id + "']").getBoundingClientRect();
       return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width };
     };
+    const main = document.querySelector("[data-testid='main-layout']");
     return {
       width: innerWidth, height: innerHeight,
-      scrollWidth: document.documentElement.scrollWidth, scrollHeight: document.documentElement.scrollHeight,
+      scrollWidth: main.scrollWidth, scrollHeight: main.scrollHeight,
       title: box("app-title"), zone: box("drop-zone"), button: box("select-files"),
     };`;
 
@@ -308,6 +312,9 @@ describe("the window at any size", () => {
     // its natural size.
     const { width, height } = await geometry(window);
     assert.ok(width >= 520 && height >= 420, `${width}x${height}`);
+    // The page keeps Select Files in view as its window shrinks; from the
+    // top, the user scrolls to it.
+    await session.execute("document.querySelector(\"[data-testid='main-layout']\").scrollTo(0, 0)");
     const small = await session.execute(layoutScript);
     await saveScreenshot(window, "window-asked-480x360");
 
@@ -333,7 +340,7 @@ describe("the window at any size", () => {
   test("at the minimum and at a large size the content is centred as a group", async () => {
     for (const [width, height] of [[520, 420], [1280, 780]]) {
       await resize(width, height);
-      await session.execute("scrollTo(0, 0)");
+      await session.execute("document.querySelector(\"[data-testid='main-layout']\").scrollTo(0, 0)");
       const layout = await session.execute(layoutScript);
       const centre = (part) => (part.left + part.right) / 2;
       assert.ok(Math.abs(centre(layout.zone) - layout.width / 2) <= 2, JSON.stringify(layout));

@@ -11,10 +11,10 @@ import { pathToFileURL } from "node:url";
 import { promisify } from "node:util";
 
 import { appBinary, findWindow, launch, pressKeys, scratchDir, title, withPage, writeProject, xdotool } from "./support/app.mjs";
-import { readCatalogue, waitForToast } from "./support/page.mjs";
+import { fill, readCatalogue, waitForToast } from "./support/page.mjs";
 
 const execFile = promisify(execFileCallback);
-const { ui, success, errors } = readCatalogue();
+const { ui, errors } = readCatalogue();
 
 async function waitForFile(file) {
   for (let i = 0; i < 600; i++) {
@@ -37,7 +37,7 @@ for (const { form, argument } of commandLineForms) {
     const output = path.join(dir, "late cut_fixed.vtproj");
     await withPage(
       async (session) => {
-        const expected = `late cut_fixed.vtproj: ${success.fixed}: ${output}`;
+        const expected = fill(ui.toast_converted_as, { input: "late cut.vtproj", output: "late cut_fixed.vtproj" });
         const toast = await waitForToast(session, (t) => t.variant === "positive");
         assert.deepEqual(toast, { variant: "positive", text: expected, action: ui.button_reveal });
         assert.ok(existsSync(output), `${output} was not written`);
@@ -76,7 +76,11 @@ for (const { form, address, refusal } of addresses) {
           assert.equal(toast.variant, "positive", toast.text);
           assert.ok(existsSync(output), `${output} was not written`);
         } else {
-          assert.deepEqual(toast, { variant: "negative", text: refusal, action: null });
+          // A refused file is named apart from the message; the drop's own notice names none.
+          const { name, ...shown } = toast;
+          assert.deepEqual(shown, { variant: "negative", text: refusal, action: null });
+          if (refusal === errors.file_not_exists) assert.match(name, /^cut\.vtproj/);
+          else assert.equal(name, undefined);
           assert.ok(!existsSync(output), `${output} was written`);
         }
       },

@@ -37,7 +37,7 @@ import {
   whenPainted,
 } from "./support/page.mjs";
 
-const { ui, success, errors } = readCatalogue();
+const { ui, errors } = readCatalogue();
 
 // Long enough for the drop zone's 0.3 s transition and a notification's entry.
 const settle = () => sleep(500);
@@ -114,7 +114,7 @@ describe("the page in the real window", () => {
     const dialog = await findWindow("Open Files");
     await chooseInFileDialog(dialog, input);
 
-    const expected = `evening edit_fixed.vtproj: ${success.fixed}: ${output}`;
+    const expected = fill(ui.toast_converted_as, { input: "evening edit.vtproj", output: "evening edit_fixed.vtproj" });
     const toast = await waitForToast((t) => t.text === expected);
     assert.deepEqual(toast, { variant: "positive", text: expected, action: ui.button_reveal });
     assert.ok(existsSync(output), `${output} was not written`);
@@ -181,6 +181,7 @@ describe("the page in the real window", () => {
       action: ui.button_reveal,
     });
     const failure = await waitForToast((t) => t.variant === "negative");
+    assert.equal(failure.name, "newer.vtproj");
     assert.ok(failure.text.startsWith(errors.unsupported_version), failure.text);
     assert.equal(failure.action, null);
     for (const file of [first, held.file]) {

@@ -11,7 +11,7 @@ import path from "node:path";
 import { describe, test } from "node:test";
 import { gzipSync } from "node:zlib";
 
-import { readCatalogue } from "../gui/support/catalogue.mjs";
+import { fill, readCatalogue } from "../gui/support/catalogue.mjs";
 import {
   chooseFiles,
   click,
@@ -187,7 +187,7 @@ describe("the browser edition as an app", () => {
         shown.map((notice) => notice.variant),
         ["info", "positive"],
       );
-      assert.ok(shown[1].text.startsWith(`Opened_fixed.vtproj: `), shown[1].text);
+      assert.equal(shown[1].text, fill(catalogue.ui.toast_converted_as, { input: "Opened.vtproj", output: "Opened_fixed.vtproj" }));
       assert.equal(native.status, "fixed");
     } finally {
       await session.end();

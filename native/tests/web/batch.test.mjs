@@ -152,7 +152,7 @@ describe("batches and page controls in the browser", () => {
     });
     assert.deepEqual(shown[1], {
       variant: "positive",
-      text: `dropped_fixed.vtproj: ${catalogue.web.fixed_download}: dropped_fixed.vtproj`,
+      text: fill(catalogue.ui.toast_converted_as, { input: "dropped.vtproj", output: "dropped_fixed.vtproj" }),
       action: catalogue.web.button_download,
     });
     await closeNotifications(session);

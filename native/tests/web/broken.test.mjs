@@ -69,8 +69,8 @@ for (const [situation, prefix, breakAsset] of [
           }),
           action: null,
         },
-        { variant: "negative", text: catalogue.web.converter_unavailable, action: null },
-        { variant: "negative", text: catalogue.web.converter_unavailable, action: null },
+        { variant: "negative", name: "one.vtproj", text: catalogue.web.converter_unavailable, action: null },
+        { variant: "negative", name: "two.vtproj", text: catalogue.web.converter_unavailable, action: null },
       ]);
       await closeNotifications(session);
     });

@@ -21,7 +21,7 @@ import {
   browserForTests,
   waitForNotifications,
 } from "./support/browser.mjs";
-import { readCatalogue } from "../gui/support/catalogue.mjs";
+import { fill, readCatalogue } from "../gui/support/catalogue.mjs";
 import {
   gzipLayouts,
   largeProject,
@@ -63,7 +63,7 @@ describe("conversion in the browser", () => {
     const [shown] = await convertThroughDialog(session, [input]);
     assert.deepEqual(shown, {
       variant: "positive",
-      text: `My Project_fixed.vtproj: ${catalogue.web.fixed_download}: My Project_fixed.vtproj`,
+      text: fill(catalogue.ui.toast_converted_as, { input: "My Project.vtproj", output: "My Project_fixed.vtproj" }),
       action: catalogue.web.button_download,
     });
     await saveScreenshot(session, "converted");
@@ -98,13 +98,18 @@ describe("conversion in the browser", () => {
       ["a colon", "scene:cut.vtproj", "scene_cut_fixed.vtproj"],
       ["a leading space", " spaced.vtproj", "_spaced_fixed.vtproj"],
       ["characters Windows refuses", 'a<b>c|d?e*f".vtproj', "a_b_c_d_e_f__fixed.vtproj"],
+      // Measured: Chromium drops format characters, Firefox "%" and runs of
+      // spaces, WebKitGTK "~"; the page replaces them all.
+      ["a zero-width joiner and a soft hyphen", "a\u200db\u00adc.vtproj", "a_b_c_fixed.vtproj"],
+      ["a per cent sign and a tilde", "100%~.vtproj", "100___fixed.vtproj"],
+      ["a run of spaces and a line separator", "a  b\u2028c.vtproj", "a__b_c_fixed.vtproj"],
     ]) {
       test(situation, async () => {
         const { session } = web;
         await openPage(session, web.address, { fileSystemAccess: false });
         const input = writeProject(name, gzipSync(project(44)));
         const [shown] = await convertThroughDialog(session, [input]);
-        assert.equal(shown.text, `${offered}: ${catalogue.web.fixed_download}: ${offered}`);
+        assert.equal(shown.text, fill(catalogue.ui.toast_converted_as, { input: name, output: offered }));
         await pressNotificationAction(session);
         const copy = await downloaded(web, offered);
         assert.ok(copy.equals(readFileSync(nativeResult(input).output_path)), "the copy is the desktop's, byte for byte");
@@ -122,6 +127,8 @@ describe("conversion in the browser", () => {
         const native = nativeResult(input);
         const [shown] = await convertThroughDialog(session, [input]);
         assert.equal(shown.variant, variantOf[native.status]);
+        // The message is the engine's, word for word; the file's name stands apart before it.
+        assert.equal(shown.name, name);
         assert.equal(shown.text, native.message);
         await closeNotifications(session);
       });
@@ -138,7 +145,7 @@ describe("conversion in the browser", () => {
     assert.equal(native.status, "fixed", native.message);
     const [shown] = await convertThroughDialog(session, [input]);
     const outputName = path.basename(native.output_path);
-    assert.equal(shown.text, `${outputName}: ${catalogue.web.fixed_download}: ${outputName}`);
+    assert.equal(shown.text, fill(catalogue.ui.toast_converted_as, { input: name, output: outputName }));
     await pressNotificationAction(session);
     const copy = await downloaded(web, outputName);
     assert.ok(copy.equals(readFileSync(native.output_path)), "the copy is the desktop's, byte for byte");

@@ -12,7 +12,7 @@ import { readFileSync } from "node:fs";
 import { describe, test } from "node:test";
 import { gunzipSync, gzipSync } from "node:zlib";
 
-import { readCatalogue } from "../gui/support/catalogue.mjs";
+import { fill, readCatalogue } from "../gui/support/catalogue.mjs";
 import {
   click,
   closeNotifications,
@@ -81,7 +81,7 @@ describe("a granted folder where move() replaces files", { skip: engine === "web
     const [shown] = await waitForNotifications(session, 1);
     assert.deepEqual(shown, {
       variant: "positive",
-      text: `Scene_fixed.vtproj: ${catalogue.web.fixed_download}: Scene_fixed.vtproj`,
+      text: fill(catalogue.ui.toast_converted_as, { input: "Scene.vtproj", output: "Scene_fixed.vtproj" }),
       action: catalogue.web.button_download,
     });
     assert.equal(await session.execute("return window.folderPickerCalls"), 0, "no folder was asked for");

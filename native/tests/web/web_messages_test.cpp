@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "support/test_messages.h"
+#include "web/web_text_keys.h"
 
 namespace {
 
@@ -17,7 +18,10 @@ TEST(WebMessagesTest, TheShippedCatalogueHoldsEveryWebText) {
   auto loaded = web::parse_web_messages(shipped_catalogue());
   ASSERT_TRUE(std::holds_alternative<web::WebMessages>(loaded)) << std::get<std::string>(loaded);
   const auto json = web::web_messages_json(std::get<web::WebMessages>(loaded));
-  EXPECT_EQ(json.size(), 12u);
+#define VTPROJ_COUNT_KEY(name) +1
+  constexpr std::size_t key_count = 0 VTPROJ_WEB_TEXT_KEYS(VTPROJ_COUNT_KEY);
+#undef VTPROJ_COUNT_KEY
+  EXPECT_EQ(json.size(), key_count);
   for (const auto& [key, text] : json.items()) EXPECT_FALSE(text.get<std::string>().empty()) << key;
 }
 

@@ -39,13 +39,13 @@ export function PageRoot() {
       {texts === null ? (
         <LoadingScreen />
       ) : (
-        <>
+        <div class="page-frame">
           <ToastArea />
           <MainLayout texts={texts} />
           <DialogContainer onDismiss={closeAbout}>
             {aboutOpen && <AboutDialog texts={texts} onClose={closeAbout} />}
           </DialogContainer>
-        </>
+        </div>
       )}
     </Provider>
   );

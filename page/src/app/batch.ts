@@ -1,4 +1,4 @@
-import { fillTemplate, type UiTexts } from '../texts';
+import { fillTemplate, fillWithNames, type UiTexts } from '../texts';
 import type { ToastVariant } from '../ui';
 
 /** The reply of `process_vtproj_file` for one path. */
@@ -8,9 +8,17 @@ export interface Outcome {
   output_path?: string;
 }
 
+/** One path of a batch and the outcome of its conversion. */
+export interface FileOutcome {
+  path: string;
+  outcome: Outcome;
+}
+
 /** A notification to post, with an optional action that reveals written files. */
 export interface Notice {
   variant: ToastVariant;
+  /** The input file's name, shown apart before the text, which stays as the conversion gave it. */
+  name?: string;
   text: string;
   timeout?: number;
   reveal?: { paths: string[]; failureLog: string };
@@ -22,7 +30,7 @@ export function selectProjectPaths(paths: readonly string[]): string[] {
 }
 
 /** The file name of a path: after the last slash, else after the last backslash, else the whole path. */
-export function outputFileName(path: string): string {
+export function fileName(path: string): string {
   return path.slice(path.lastIndexOf('/') + 1) || path.slice(path.lastIndexOf('\\') + 1) || path;
 }
 
@@ -30,12 +38,13 @@ export function outputFileName(path: string): string {
  * The notifications for a finished batch: one summary, then one notice per
  * failed file, to be posted a moment after the summary.
  */
-export function batchNotices(outcomes: readonly Outcome[], texts: UiTexts): { summary: Notice; failures: Notice[] } {
-  if (outcomes.length === 1) return { summary: singleFileNotice(outcomes[0]), failures: [] };
+export function batchNotices(results: readonly FileOutcome[], texts: UiTexts): { summary: Notice; failures: Notice[] } {
+  if (results.length === 1) return { summary: singleFileNotice(results[0], texts), failures: [] };
 
+  const outcomes = results.map((result) => result.outcome);
   const fixed = outcomes.filter((outcome) => outcome.status === 'fixed');
   const already = outcomes.filter((outcome) => outcome.status === 'already_fixed');
-  const failed = outcomes.filter((outcome) => outcome.status === 'error');
+  const failed = results.filter((result) => result.outcome.status === 'error');
 
   const details: string[] = [];
   if (fixed.length > 0) details.push(fillTemplate(texts.toast_fixed_count, [['count', fixed.length]]));
@@ -61,20 +70,33 @@ export function batchNotices(outcomes: readonly Outcome[], texts: UiTexts): { su
     timeout: 6000,
     reveal: revealPaths.length > 0 ? { paths: revealPaths, failureLog: 'Failed to reveal files:' } : undefined,
   };
-  const failures: Notice[] = failed.map((outcome) => ({ variant: 'negative', text: outcome.message }));
+  const failures: Notice[] = failed.map(({ path, outcome }) => ({
+    variant: 'negative',
+    name: fileName(path),
+    text: outcome.message,
+  }));
   return { summary, failures };
 }
 
-function singleFileNotice(outcome: Outcome): Notice {
-  if (outcome.status === 'error') return { variant: 'negative', text: outcome.message, timeout: 4000 };
+/**
+ * The notice of a batch of one: a success as one line from the input's
+ * name to the copy's; anything else under the input's name, with the
+ * message as the conversion gave it.
+ */
+function singleFileNotice({ path, outcome }: FileOutcome, texts: UiTexts): Notice {
+  const name = fileName(path);
+  if (outcome.status === 'error') return { variant: 'negative', name, text: outcome.message, timeout: 4000 };
   if (outcome.status === 'fixed') {
     const outputPath = outcome.output_path ?? '';
     return {
       variant: 'positive',
-      text: `${outputFileName(outputPath)}: ${outcome.message}`,
+      text: fillWithNames(texts.toast_converted_as, [
+        ['input', name],
+        ['output', fileName(outputPath)],
+      ]),
       timeout: 6000,
       reveal: { paths: [outputPath], failureLog: 'Failed to reveal file:' },
     };
   }
-  return { variant: 'info', text: outcome.message, timeout: 4000 };
+  return { variant: 'info', name, text: outcome.message, timeout: 4000 };
 }

@@ -2,7 +2,7 @@ import { useRef, useState } from 'preact/hooks';
 import { canReveal, copiesAction, invoke, reveal, type NoticeAction } from '../shell';
 import type { UiTexts } from '../texts';
 import { toasts } from '../ui';
-import { batchNotices, type Notice, type Outcome } from './batch';
+import { batchNotices, type FileOutcome, type Notice, type Outcome } from './batch';
 import { BatchQueue } from './batchQueue';
 import { errorText } from './errorText';
 
@@ -53,13 +53,13 @@ async function convertBatch(
 ): Promise<void> {
   setProgress({ processing: true, processedCount: 0, totalCount: paths.length });
 
-  const outcomes: Outcome[] = [];
+  const outcomes: FileOutcome[] = [];
   for (const filePath of paths) {
     try {
-      outcomes.push(await invoke<Outcome>('process_vtproj_file', { filePath }));
+      outcomes.push({ path: filePath, outcome: await invoke<Outcome>('process_vtproj_file', { filePath }) });
     } catch (error) {
       console.error('Unexpected error processing file:', error);
-      outcomes.push({ status: 'error', message: errorText(error) });
+      outcomes.push({ path: filePath, outcome: { status: 'error', message: errorText(error) } });
     }
     setProgress({ processing: true, processedCount: outcomes.length, totalCount: paths.length });
   }
@@ -99,9 +99,48 @@ async function noticeAction(notice: Notice, texts: UiTexts): Promise<NoticeActio
 }
 
 async function postNotice(notice: Notice, texts: UiTexts): Promise<void> {
-  const action = await noticeAction(notice, texts);
+  showNotice(notice, await noticeAction(notice, texts));
+}
+
+/** How long a closed notification's copies can be taken back with Undo. */
+const UNDO_MS = 8000;
+
+/**
+ * Shows a notice with its button. A press that saves its copies says so and
+ * relabels the button; closing it while it holds copies never saved offers
+ * Undo for a few seconds, in its place, before the copies are let go.
+ */
+function showNotice(notice: Notice, action: NoticeAction | null, standsFor?: number): void {
+  const onAction = (id: number) => {
+    action!.run();
+    if (action!.saved) toasts.update(id, { actionLabel: action!.saved.label, note: action!.saved.note });
+  };
+  const onClose = (id: number) => {
+    const lost = action?.closing?.();
+    if (!lost) {
+      action?.release?.();
+      return;
+    }
+    let undone = false;
+    toasts.info(lost.text, {
+      timeout: UNDO_MS,
+      actionLapses: true,
+      standsFor: id,
+      actionLabel: lost.undoLabel,
+      onAction: (undoId) => {
+        undone = true;
+        toasts.close(undoId);
+        showNotice(notice, action, undoId);
+      },
+      onClose: () => {
+        if (!undone) action?.release?.();
+      },
+    });
+  };
   toasts.show(notice.variant, notice.text, {
+    name: notice.name,
     timeout: notice.timeout,
-    ...(action && { actionLabel: action.label, onAction: () => action.run(), onClose: action.release }),
+    standsFor,
+    ...(action && { actionLabel: action.label, onAction, onClose }),
   });
 }

@@ -13,7 +13,8 @@ import type { ConversionClient } from './conversionClient';
 import { CopyShelf } from './copyShelf';
 import { listenForDrops } from './dragDrop';
 import type { EventBus } from './events';
-import { FileRegistry, type PickedFile } from './fileRegistry';
+import { FileRegistry, relativeFolder, type PickedFile } from './fileRegistry';
+import { safeFolder } from './downloadName';
 import type { FolderAccess } from './folderAccess';
 import type { WebTexts } from './webTexts';
 import type { ConversionReply, CopyDestination } from './worker/convertFile';
@@ -92,12 +93,19 @@ export function createBrowserShell(parts: BrowserShellParts): BrowserShell {
     registry.release(filePath);
     if (!reply) return { status: 'error', message: parts.webTexts.converter_unavailable };
     const result = JSON.parse(reply.result) as { output_path?: string };
-    if (reply.download) result.output_path = shelf.put(reply.download);
+    if (reply.download && entry) {
+      result.output_path = shelf.put({
+        ...reply.download,
+        inputName: entry.file.name,
+        folder: safeFolder(relativeFolder(entry)),
+      });
+    }
     return result;
   }
 
   return {
     busy: () => working > 0 || shelf.holdsUnsaved,
+    pageNote: parts.webTexts.device_note,
 
     copiesAction(paths: string[]): Promise<NoticeAction | null> {
       return whileWorking(() => shelf.action(paths));

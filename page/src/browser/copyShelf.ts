@@ -8,22 +8,37 @@
 // closes; until then, those never saved count as unsaved work.
 import { downloadZip } from 'client-zip';
 import type { NoticeAction } from '../shell';
+import { copyName } from './downloadName';
 import type { WebTexts } from './webTexts';
 
 export interface ShelvedCopy {
   blob: Blob;
-  /** The name it is offered under. */
+  /** The name it is offered under on its own. */
   name: string;
+  /** The engine's name for it, from which the archive numbers equal names. */
+  outputName: string;
+  /** The name of the file it was converted from. */
+  inputName: string;
+  /** Its input's folder relative to what the user dropped or picked, already made safe; "" for none. */
+  folder: string;
 }
 
-/** `name` with " (2)", " (3)"... before its extension until no earlier entry has it. */
-function distinctName(name: string, taken: Set<string>): string {
-  const dot = name.lastIndexOf('.');
-  const [stem, extension] = dot > 0 ? [name.slice(0, dot), name.slice(dot)] : [name, ''];
-  let candidate = name;
-  for (let count = 2; taken.has(candidate.toLowerCase()); count++) candidate = `${stem} (${count})${extension}`;
-  taken.add(candidate.toLowerCase());
-  return candidate;
+/**
+ * The archive's entry names: each copy in its input's folder, and equal
+ * names in one folder (ignoring case, as Windows and macOS do) numbered
+ * " (2)", " (3)"..., the stem cut so that every name still fits.
+ */
+export function archiveNames(copies: readonly ShelvedCopy[]): string[] {
+  const taken = new Set<string>();
+  return copies.map((copy) => {
+    const prefix = copy.folder === '' ? '' : `${copy.folder}/`;
+    for (let number = 1; ; number++) {
+      const entry = `${prefix}${copyName(copy.outputName, copy.inputName, number)}`;
+      if (taken.has(entry.toLowerCase())) continue;
+      taken.add(entry.toLowerCase());
+      return entry;
+    }
+  });
 }
 
 export class CopyShelf {
@@ -56,8 +71,11 @@ export class CopyShelf {
     return this.unsaved.size > 0;
   }
 
-  /** A button that saves `blob` as `name` and lets `saved` go from the unsaved work. */
-  private button(label: string, blob: Blob, name: string, saved: object, release?: () => void): NoticeAction {
+  /**
+   * A button that saves `blob` as `name` and lets `saved` go from the unsaved
+   * work; closing its notice before then asks for an Undo with `closedText`.
+   */
+  private button(label: string, blob: Blob, name: string, saved: object, closedText: string, release?: () => void): NoticeAction {
     this.unsaved.add(saved);
     return {
       label,
@@ -65,6 +83,8 @@ export class CopyShelf {
         this.unsaved.delete(saved);
         this.download(blob, name);
       },
+      saved: { label: this.texts.button_download_again, note: this.texts.download_saved },
+      closing: () => (this.unsaved.has(saved) ? { text: closedText, undoLabel: this.texts.button_undo } : null),
       release: () => {
         this.unsaved.delete(saved);
         release?.();
@@ -89,13 +109,19 @@ export class CopyShelf {
       });
     if (kept.length === 1) {
       const [copy] = copies;
-      return this.button(this.texts.button_download, copy.blob, copy.name, copy, letGo);
+      return this.button(this.texts.button_download, copy.blob, copy.name, copy, this.texts.closed_unsaved_copy, letGo);
     }
-    const taken = new Set<string>();
-    const entries = copies.map((copy) => ({ input: copy.blob, name: distinctName(copy.name, taken), lastModified: new Date() }));
+    const names = archiveNames(copies);
+    const entries = copies.map((copy, index) => ({ input: copy.blob, name: names[index], lastModified: new Date() }));
     const archive = await downloadZip(entries).blob();
     // From here on the archive stands for its copies.
-    const action = this.button(this.texts.button_download_all, archive, this.texts.download_all_name, archive);
+    const action = this.button(
+      this.texts.button_download_all,
+      archive,
+      this.texts.download_all_name,
+      archive,
+      this.texts.closed_unsaved_copies,
+    );
     letGo();
     return action;
   }

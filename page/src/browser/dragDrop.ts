@@ -1,7 +1,7 @@
 // Files dragged onto the page, reported as the window shell reports drops:
 // "enter", "over", "leave" and "drop" with the files' path texts.
 import type { DragDropEvent } from '../shell';
-import type { PickedFile } from './fileRegistry';
+import { pickedFile, type PickedFile } from './fileRegistry';
 
 /** A drop's files, and their handles where the browser gives them (File System Access). */
 async function droppedFiles(transfer: DataTransfer): Promise<PickedFile[]> {
@@ -14,7 +14,7 @@ async function droppedFiles(transfer: DataTransfer): Promise<PickedFile[]> {
   const handles = await Promise.all(handleRequests);
   return files.map((file, index) => {
     const handle = handles[index];
-    return handle && handle.kind === 'file' ? { file, handle: handle as FileSystemFileHandle } : { file };
+    return pickedFile(file, handle && handle.kind === 'file' ? (handle as FileSystemFileHandle) : undefined);
   });
 }
 

@@ -2,7 +2,7 @@
 // browser has one (its handles let the copy be written beside the input),
 // otherwise a file input.
 import type { OpenFileDialogOptions } from '../shell';
-import type { PickedFile } from './fileRegistry';
+import { pickedFile, type PickedFile } from './fileRegistry';
 
 function acceptedExtensions(options: OpenFileDialogOptions): string[] {
   return (options.filters ?? []).flatMap((filter) => filter.extensions.map((extension) => `.${extension}`));
@@ -45,7 +45,7 @@ function pickWithInput(input: HTMLInputElement, options: OpenFileDialogOptions):
     };
     const onChange = () => {
       const files = Array.from(input.files ?? []);
-      finish(files.length > 0 ? files.map((file) => ({ file })) : null);
+      finish(files.length > 0 ? files.map((file) => pickedFile(file)) : null);
     };
     const onCancel = () => finish(null);
     input.addEventListener('change', onChange);

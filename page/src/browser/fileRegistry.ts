@@ -7,6 +7,28 @@
 export interface PickedFile {
   file: File;
   handle?: FileSystemFileHandle;
+  /**
+   * Its path relative to what the user picked or dropped ("Season/Extras/Ep2.vtproj"),
+   * where the browser gave one; a converted copy keeps its folder in "Download All".
+   */
+  relativePath?: string;
+}
+
+/** The folder part of a picked file's relative path; "" when it has none. */
+export function relativeFolder(entry: PickedFile): string {
+  const relative = entry.relativePath ?? '';
+  const slash = relative.lastIndexOf('/');
+  return slash > 0 ? relative.slice(0, slash) : '';
+}
+
+/** A file as picked, with the relative path the browser gave it (a folder's files, `webkitRelativePath`). */
+export function pickedFile(file: File, handle?: FileSystemFileHandle): PickedFile {
+  const relativePath = file.webkitRelativePath;
+  return {
+    file,
+    ...(handle && { handle }),
+    ...(relativePath && { relativePath: relativePath.replace(/^\/+/, '') }),
+  };
 }
 
 export class FileRegistry {

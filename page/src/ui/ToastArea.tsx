@@ -36,7 +36,7 @@ export function ToastArea({ queue = pageToasts }: { queue?: ToastQueue }) {
   // Where focus was before it came into the notifications.
   const focusBefore = useRef<HTMLElement | null>(null);
   // Where focus goes once a notification that held it has gone.
-  const pendingFocus = useRef<{ id: number | null; kind: ControlKind } | null>(null);
+  const pendingFocus = useRef<{ id: number | null; kind: ControlKind; closed: number } | null>(null);
 
   useEffect(() => {
     setItems(queue.list());
@@ -48,10 +48,31 @@ export function ToastArea({ queue = pageToasts }: { queue?: ToastQueue }) {
     };
   }, [queue]);
 
+  // The notification focus was last in, so that one taking its place when
+  // it goes by other means than its close button (Undo) can take the focus.
+  const lastFocused = useRef<number | null>(null);
+
   useLayoutEffect(() => {
+    const gone = lastFocused.current;
+    if (!pendingFocus.current && gone !== null && !items.some((item) => item.id === gone)) {
+      lastFocused.current = null;
+      const lost = !document.activeElement || document.activeElement === document.body;
+      if (lost && items.some((item) => item.standsFor === gone)) {
+        pendingFocus.current = { id: null, kind: 'action', closed: gone };
+      }
+    }
     const target = pendingFocus.current;
     if (!target) return;
     pendingFocus.current = null;
+    // A notification that took the closed one's place (an Undo offer) takes its focus, on its button.
+    const standIn = items.find((item) => item.standsFor === target.closed);
+    if (standIn) {
+      const control = area.current?.querySelector<HTMLElement>(`[data-toast-id="${standIn.id}"] [data-control="action"]`);
+      if (control) {
+        control.focus();
+        return;
+      }
+    }
     const toast = target.id === null ? null : area.current?.querySelector(`[data-toast-id="${target.id}"]`);
     const control =
       toast?.querySelector<HTMLElement>(`[data-control="${target.kind}"]`) ??
@@ -89,7 +110,11 @@ export function ToastArea({ queue = pageToasts }: { queue?: ToastQueue }) {
     if (element && focused && element.contains(focused)) {
       const index = items.findIndex((item) => item.id === toast.id);
       const next = items[index + 1] ?? items[index - 1] ?? null;
-      pendingFocus.current = { id: next?.id ?? null, kind: (focused.dataset.control as ControlKind) ?? 'close' };
+      pendingFocus.current = {
+        id: next?.id ?? null,
+        kind: (focused.dataset.control as ControlKind) ?? 'close',
+        closed: toast.id,
+      };
     }
     queue.close(toast.id);
   }
@@ -104,11 +129,18 @@ export function ToastArea({ queue = pageToasts }: { queue?: ToastQueue }) {
       onMouseLeave={() => queue.resume('hover')}
       onFocusIn={(event: FocusEvent) => {
         queue.pause('focus');
+        const holder = (event.target as HTMLElement | null)?.closest<HTMLElement>('[data-toast-id]');
+        lastFocused.current = holder ? Number(holder.dataset.toastId) : null;
+        // The stack scrolls inside its own area: bring what focus landed on into view there.
+        (event.target as HTMLElement | null)?.scrollIntoView?.({ block: 'nearest' });
         const from = event.relatedTarget as HTMLElement | null;
         if (from && !area.current?.contains(from)) focusBefore.current = from;
       }}
       onFocusOut={(event: FocusEvent) => {
-        if (!area.current?.contains(event.relatedTarget as Node | null)) queue.resume('focus');
+        if (!area.current?.contains(event.relatedTarget as Node | null)) {
+          queue.resume('focus');
+          lastFocused.current = null;
+        }
       }}
     >
       <div class="ds-toast-area__list" data-testid="toast-list">
@@ -139,8 +171,20 @@ function ToastItem({ toast, onClose }: { toast: Toast; onClose: () => void }) {
         <span class="ds-toast__icon" role="img" aria-label={icon.label}>
           {icon.glyph}
         </span>
-        <div class="ds-toast__text" data-testid="toast-text">
-          {toast.text}
+        <div class="ds-toast__body">
+          {toast.name !== undefined && (
+            <div class="ds-toast__name" data-testid="toast-name">
+              {toast.name}
+            </div>
+          )}
+          <div class="ds-toast__text" data-testid="toast-text">
+            {toast.text}
+          </div>
+          {toast.note !== undefined && (
+            <div class="ds-toast__note" data-testid="toast-note">
+              {toast.note}
+            </div>
+          )}
         </div>
       </div>
       {toast.actionLabel !== undefined && (
@@ -149,7 +193,7 @@ function ToastItem({ toast, onClose }: { toast: Toast; onClose: () => void }) {
           class="ds-toast__action"
           data-testid="toast-action"
           data-control="action"
-          onClick={() => toast.onAction?.()}
+          onClick={() => toast.onAction?.(toast.id)}
         >
           {toast.actionLabel}
         </button>
@@ -157,7 +201,7 @@ function ToastItem({ toast, onClose }: { toast: Toast; onClose: () => void }) {
       <button
         type="button"
         class="ds-toast__close"
-        aria-label={`Close: ${shortenedText(toast.text)}`}
+        aria-label={`Close: ${shortenedText(toast.name === undefined ? toast.text : `${toast.name}: ${toast.text}`)}`}
         data-testid="toast-close"
         data-control="close"
         onClick={onClose}

@@ -1,23 +1,38 @@
 export type ToastVariant = 'positive' | 'negative' | 'info';
 
 export interface ToastOptions {
+  /** What the notification is about (a file's name), shown apart before its text. */
+  name?: string;
   /** Milliseconds before the notification closes by itself; absent means it stays. */
   timeout?: number;
+  /**
+   * Whether the timeout holds even though the notification has an action:
+   * for an offer that lapses, such as Undo. Other notifications with an
+   * action stay until closed.
+   */
+  actionLapses?: boolean;
+  /** The notification that this one takes the place of (just closed): it is shown where that one was. */
+  standsFor?: number;
   /** Label of the notification's action button. */
   actionLabel?: string;
-  /** Run when the action is pressed; the notification stays open. */
-  onAction?: () => void;
-  /** Run once the notification has closed, by the user or by itself. */
-  onClose?: () => void;
+  /** Run when the action is pressed, with the notification's id; the notification stays open. */
+  onAction?: (id: number) => void;
+  /** Run once the notification has closed, by the user or by itself, with its id. */
+  onClose?: (id: number) => void;
 }
 
 export interface Toast {
   readonly id: number;
   readonly variant: ToastVariant;
+  readonly name?: string;
   readonly text: string;
+  /** A line added under the text since it was posted (that its copies were saved). */
+  readonly note?: string;
   readonly actionLabel?: string;
-  readonly onAction?: () => void;
-  readonly onClose?: () => void;
+  readonly onAction?: (id: number) => void;
+  /** The notification this one took the place of. */
+  readonly standsFor?: number;
+  readonly onClose?: (id: number) => void;
   /** How long it stays on its own, in milliseconds, or null when only the user closes it. */
   readonly duration: number | null;
 }
@@ -30,7 +45,7 @@ export const MIN_TOAST_DURATION = 5000;
  * one without timeout stays, and shorter timeouts are raised to the minimum.
  */
 export function toastDuration(options: ToastOptions): number | null {
-  if (options.actionLabel !== undefined) return null;
+  if (options.actionLabel !== undefined && !options.actionLapses) return null;
   const { timeout } = options;
   if (timeout === undefined || !Number.isFinite(timeout)) return null;
   return Math.max(timeout, MIN_TOAST_DURATION);
@@ -56,6 +71,8 @@ export class ToastQueue {
   private readonly pauses = new Set<PauseReason>();
   private readonly listeners = new Set<() => void>();
   private nextId = 1;
+  /** Where the last notification to close was in the list, for one that takes its place. */
+  private lastClosed: { id: number; index: number } | null = null;
 
   positive(text: string, options: ToastOptions = {}): () => void {
     return this.show('positive', text, options);
@@ -74,13 +91,19 @@ export class ToastQueue {
     const toast: Toast = {
       id: this.nextId++,
       variant,
+      name: options.name,
       text,
       actionLabel: options.actionLabel,
       onAction: options.onAction,
       onClose: options.onClose,
+      standsFor: options.standsFor,
       duration: toastDuration(options),
     };
-    this.items = [...this.items, toast];
+    const at =
+      options.standsFor !== undefined && this.lastClosed?.id === options.standsFor
+        ? Math.min(this.lastClosed.index, this.items.length)
+        : this.items.length;
+    this.items = [...this.items.slice(0, at), toast, ...this.items.slice(at)];
     if (toast.duration !== null) {
       const countdown: Countdown = { remaining: toast.duration, startedAt: 0 };
       this.countdowns.set(toast.id, countdown);
@@ -94,12 +117,21 @@ export class ToastQueue {
     const countdown = this.countdowns.get(id);
     if (countdown?.handle !== undefined) clearTimeout(countdown.handle);
     this.countdowns.delete(id);
-    const closing = this.items.find((toast) => toast.id === id);
+    const index = this.items.findIndex((toast) => toast.id === id);
+    const closing = this.items[index];
     if (closing) {
+      this.lastClosed = { id, index };
       this.items = this.items.filter((toast) => toast.id !== id);
       this.notify();
-      closing.onClose?.();
+      closing.onClose?.(id);
     }
+  }
+
+  /** Changes an open notification's button label or adds a note under its text. */
+  update(id: number, changes: { actionLabel?: string; note?: string }): void {
+    if (!this.items.some((toast) => toast.id === id)) return;
+    this.items = this.items.map((toast) => (toast.id === id ? { ...toast, ...changes } : toast));
+    this.notify();
   }
 
   /** Closes every notification at once. */

@@ -61,7 +61,7 @@ function makeShell(overrides: Partial<BrowserShellParts> = {}) {
   const worker = fakeWorker((request) => ({
     id: request.id,
     reply: request.file
-      ? { result: fixed(request.file.name), download: { blob: new Blob(['copy']), name: `${request.file.name}.copy` } }
+      ? { result: fixed(request.file.name), download: { blob: new Blob(['copy']), name: `${request.file.name}.copy`, outputName: `${request.file.name}.copy` } }
       : { result: JSON.stringify({ status: 'error', message: 'gone' }) },
   }));
   const folders = {

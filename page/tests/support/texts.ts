@@ -23,6 +23,7 @@ const wording: Partial<UiTexts> = {
   toast_files_processed_with_details: '{total} files: {details}',
   toast_files_processed: '{total} files, nothing to report',
   toast_files_queued: 'queued {count}',
+  toast_converted_as: '{input} became {output}',
 };
 
 /** Page texts for tests: the wording above, and any other text reads as its own key. */

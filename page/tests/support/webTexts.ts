@@ -14,4 +14,10 @@ export const webTestTexts: WebTexts = {
   converter_unavailable: 'The converter could not run',
   app_short_name: 'Downgrade',
   update_ready: 'A new version is ready.',
+  button_download_again: 'Download again',
+  download_saved: 'Handed to the browser',
+  closed_unsaved_copy: 'Closed, copy not saved',
+  closed_unsaved_copies: 'Closed, copies not saved',
+  button_undo: 'Undo',
+  device_note: 'Nothing leaves this device.',
 };

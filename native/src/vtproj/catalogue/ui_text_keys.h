@@ -26,4 +26,5 @@
   KEY(toast_error_count_plural)           \
   KEY(toast_files_processed_with_details) \
   KEY(toast_files_processed)              \
-  KEY(toast_files_queued)
+  KEY(toast_files_queued)                 \
+  KEY(toast_converted_as)

@@ -39,10 +39,12 @@ export async function elementCentre(session, window, testId) {
   return { x: Math.round(origin.x + rect.x), y: Math.round(origin.y + rect.y) };
 }
 
-// The notifications on screen, oldest first.
+// The notifications on screen, oldest first; `name` is the file one is
+// about, where it names one apart from its text.
 export function toasts(session) {
   return session.execute(`return Array.from(document.querySelectorAll("[data-testid='toast']")).map((toast) => ({
     variant: toast.dataset.variant,
+    ...(toast.querySelector("[data-testid='toast-name']") && { name: toast.querySelector("[data-testid='toast-name']").textContent }),
     text: toast.querySelector("[data-testid='toast-text']").textContent,
     action: toast.querySelector("[data-testid='toast-action']")?.textContent ?? null,
   }));`);

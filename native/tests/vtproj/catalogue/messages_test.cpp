@@ -93,6 +93,7 @@ TEST(MessagesTest, ShippedCatalogueUsesOnlyTheAllowedPlaceholders) {
   EXPECT_EQ(placeholders(m.ui.toast_files_processed_with_details), "{total}{details}");
   EXPECT_EQ(placeholders(m.ui.toast_files_processed), "{total}");
   EXPECT_EQ(placeholders(m.ui.toast_files_queued), "{count}");
+  EXPECT_EQ(placeholders(m.ui.toast_converted_as), "{input}{output}");
 }
 
 TEST(MessagesTest, AnyEquivalentTomlFormLoadsAndExtrasAreIgnored) {

@@ -78,6 +78,11 @@ export function pressKey(session, key) {
   return session.pressKey(key);
 }
 
+// Gives the page a viewport of this size (a phone's, say).
+export function setViewport(session, width, height) {
+  return session.setViewport(width, height);
+}
+
 // Loads the page and waits for its texts; `fileSystemAccess: false` takes the
 // File System Access API away, as in a browser that has none.
 export async function openPage(session, address, { fileSystemAccess = true } = {}) {
@@ -100,11 +105,13 @@ export async function openPage(session, address, { fileSystemAccess = true } = {
   }
 }
 
-// The notifications on screen, oldest first: {variant, text, action}.
+// The notifications on screen, oldest first: {variant, name, text, action},
+// `name` (the file one is about) only where it names one apart from its text.
 export function notifications(session) {
   return session.execute(
     `return Array.from(document.querySelectorAll("[data-testid='toast']")).map((toast) => ({
        variant: toast.dataset.variant,
+       ...(toast.querySelector("[data-testid='toast-name']") && { name: toast.querySelector("[data-testid='toast-name']").textContent }),
        text: toast.querySelector("[data-testid='toast-text']").textContent,
        action: toast.querySelector("[data-testid='toast-action']")?.textContent ?? null,
      }));`,
@@ -133,11 +140,15 @@ export async function pressNotificationAction(session, index = 0) {
   await session.execute(`delete document.querySelectorAll("[data-testid='toast']")[arguments[0]].dataset.pressMe;`, index);
 }
 
-// Closes every notification.
-export function closeNotifications(session) {
-  return session.execute(
-    "document.querySelectorAll(\"[data-testid='toast-close']\").forEach((button) => button.click());",
-  );
+// Closes every notification, and the Undo offers that copies never saved
+// leave in their place (so nothing is kept for the next test).
+export async function closeNotifications(session) {
+  for (let round = 0; round < 3; round++) {
+    const left = await session.execute(`
+      document.querySelectorAll("[data-testid='toast-close']").forEach((button) => button.click());
+      return document.querySelectorAll("[data-testid='toast']").length;`);
+    if (left === 0) return;
+  }
 }
 
 // Empties the download folder, so a name downloaded again is not numbered

@@ -65,6 +65,19 @@ function webDriverSession(driver, session) {
       });
     },
     screenshot: () => session.screenshot(),
+    // Gives the page a viewport of `width` x `height`: the window is sized,
+    // then corrected by what its toolbars and frame take.
+    async setViewport(width, height) {
+      for (let round = 0, inner = null; round < 3; round++) {
+        const outer = await session.request("GET", "/window/rect");
+        inner = await session.execute("return { width: innerWidth, height: innerHeight };");
+        if (inner.width === width && inner.height === height) return;
+        await session.request("POST", "/window/rect", {
+          width: outer.width + width - inner.width,
+          height: outer.height + height - inner.height,
+        });
+      }
+    },
     async end() {
       await session.end();
       await driver.stop();
@@ -107,6 +120,14 @@ async function startChromium({ downloads, width, height }) {
         params: { enabled: true },
       });
       await wrapped.navigate(url);
+    },
+    // Headless Chromium's window is its viewport only roughly; the
+    // DevTools protocol sets the viewport itself.
+    async setViewport(width, height) {
+      await session.request("POST", "/goog/cdp/execute", {
+        cmd: "Emulation.setDeviceMetricsOverride",
+        params: { width, height, deviceScaleFactor: 1, mobile: false },
+      });
     },
   };
 }
@@ -188,6 +209,7 @@ async function startFirefox({ downloads, width, height }) {
       await (await page.$(selector)).uploadFile(...paths);
     },
     pressKey: (key) => page.keyboard.press(key),
+    setViewport: (width, height) => page.setViewport({ width, height }),
     screenshot: async () => Buffer.from(await page.screenshot()),
     end: () => browser.close(),
   };

@@ -9,7 +9,7 @@ import { errorText } from '../../app/errorText';
 import { Engine, PublishOutcome, Step, Unreadable } from './engine';
 import { CopyCollector, CopyWriteError, type CopyBlock } from './copyCollector';
 import { CompressorUnavailable, type BlockDeflaters } from './deflateProtocol';
-import { downloadName } from '../downloadName';
+import { copyName, MAX_DOWNLOAD_NAME_BYTES } from '../downloadName';
 import { entryExists, publishBeside, type FolderTarget } from './publishBeside';
 
 /** Where a converted copy goes: beside the input in a granted folder, or a download. */
@@ -19,8 +19,8 @@ export type CopyDestination = { kind: 'folder'; folder: FolderTarget } | { kind:
 export interface ConversionReply {
   /** The result record as JSON text, exactly as the engine composed it. */
   result: string;
-  /** A copy to offer as a download, when that is where it goes. */
-  download?: { blob: Blob; name: string };
+  /** A copy to offer as a download, when that is where it goes: under `name`, which `outputName` was made safe into. */
+  download?: { blob: Blob; name: string; outputName: string };
 }
 
 /** The most bytes handed to the engine at once (a File's stream may give more). */
@@ -130,7 +130,7 @@ export async function convertFile(
       copy = newCopy();
       outcome = await runPass(engine, file, false, take);
     }
-    if (outcome === Step.CopyWritten) return await publish(engine, copy, outputName, folder);
+    if (outcome === Step.CopyWritten) return await publish(engine, copy, outputName, file.name, folder);
     copy.discard();
     if (typeof outcome === 'object') return { result: outcome.result };
     return { result: engine.text() };
@@ -144,6 +144,7 @@ async function publish(
   engine: Engine,
   copy: CopyCollector,
   outputName: string,
+  inputName: string,
   folder: FolderTarget | null,
 ): Promise<ConversionReply> {
   let blob: Blob;
@@ -157,8 +158,8 @@ async function publish(
   }
   const published = folder ? await publishBeside(folder, outputName, blob) : { downloadInstead: true as const };
   if ('downloadInstead' in published) {
-    const name = downloadName(outputName);
-    return { result: engine.published(PublishOutcome.Downloaded, name), download: { blob, name } };
+    const name = copyName(outputName, inputName, 1, MAX_DOWNLOAD_NAME_BYTES);
+    return { result: engine.published(PublishOutcome.Downloaded, name), download: { blob, name, outputName } };
   }
   return { result: engine.published(published.outcome, published.detail) };
 }
