@@ -1,12 +1,9 @@
+import { ResultStatus, type ResultRecord } from '../generated/pageContract';
 import { fillTemplate, type UiTexts } from '../texts';
 import type { ToastVariant } from '../ui';
 
-/** The reply of `process_vtproj_file` for one path. */
-export interface Outcome {
-  status: string;
-  message: string;
-  output_path?: string;
-}
+/** The result of converting one path. */
+export type Outcome = ResultRecord;
 
 /** A notification to post, with an optional action that reveals written files. */
 export interface Notice {
@@ -33,9 +30,9 @@ export function outputFileName(path: string): string {
 export function batchNotices(outcomes: readonly Outcome[], texts: UiTexts): { summary: Notice; failures: Notice[] } {
   if (outcomes.length === 1) return { summary: singleFileNotice(outcomes[0]), failures: [] };
 
-  const fixed = outcomes.filter((outcome) => outcome.status === 'fixed');
-  const already = outcomes.filter((outcome) => outcome.status === 'already_fixed');
-  const failed = outcomes.filter((outcome) => outcome.status === 'error');
+  const fixed = outcomes.filter((outcome) => outcome.status === ResultStatus.Fixed);
+  const already = outcomes.filter((outcome) => outcome.status === ResultStatus.AlreadyFixed);
+  const failed = outcomes.filter((outcome) => outcome.status === ResultStatus.Error);
 
   const details: string[] = [];
   if (fixed.length > 0) details.push(fillTemplate(texts.toast_fixed_count, [['count', fixed.length]]));
@@ -66,8 +63,8 @@ export function batchNotices(outcomes: readonly Outcome[], texts: UiTexts): { su
 }
 
 function singleFileNotice(outcome: Outcome): Notice {
-  if (outcome.status === 'error') return { variant: 'negative', text: outcome.message, timeout: 4000 };
-  if (outcome.status === 'fixed') {
+  if (outcome.status === ResultStatus.Error) return { variant: 'negative', text: outcome.message, timeout: 4000 };
+  if (outcome.status === ResultStatus.Fixed) {
     const outputPath = outcome.output_path ?? '';
     return {
       variant: 'positive',

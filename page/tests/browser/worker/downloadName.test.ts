@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { downloadName } from '../../src/browser/downloadName';
+import { downloadName } from '../../../src/browser/worker/downloadName';
 
 describe('the name a copy is offered under', () => {
   it.each([
