@@ -62,7 +62,11 @@ export class ConversionClient {
 
   private answered(worker: SupervisedWorker<PageMessage, WorkerAnswer>, answer: WorkerAnswer): void {
     if ('deflate' in answer) {
-      this.deflating.deflate(answer.deflate, (deflated, transfer) => worker.post({ deflated }, transfer));
+      this.deflating.deflate(answer.deflate, (deflated, transfer) => {
+        // A block deflated is the file's progress too, while the worker waits for it.
+        this.restartDeadlines();
+        worker.post({ deflated }, transfer);
+      });
       return;
     }
     if (!('id' in answer) || 'read' in answer) return;
