@@ -38,8 +38,11 @@ for (const [situation, rules, options] of [
     { megabytes: 2 },
   ],
   [
-    "the deflate worker's script takes seven seconds to arrive",
-    [{ path: /\/deflate\.worker-[^/]*\.js$/, answer: () => ({ seconds: 7 }) }],
+    // Longer than three tries of a fixed few seconds, even where a browser
+    // lets a try's download go on after its worker was ended and hands it
+    // to the next try.
+    "the deflate worker's script takes sixteen seconds to arrive",
+    [{ path: /\/deflate\.worker-[^/]*\.js$/, answer: () => ({ seconds: 16 }) }],
     { megabytes: 2 },
   ],
   [
