@@ -3,6 +3,7 @@ import { fileURLToPath } from 'node:url';
 import preact from '@preact/preset-vite';
 import { defineConfig, type UserConfig } from 'vitest/config';
 import { writeEngineInterface } from './scripts/engine-interface.mjs';
+import { writePageContract } from './scripts/page-contract.mjs';
 import { writeTextKeys } from './scripts/text-keys.mjs';
 import { cataloguePlugin, readCatalogue, type CataloguePluginOptions } from './web/cataloguePlugin';
 import { webAppAssets, type WebAppTexts } from './web/webAppAssets';
@@ -12,9 +13,12 @@ import { webAppAssets, type WebAppTexts } from './web/webAppAssets';
 const appVersion = readFileSync(fileURLToPath(new URL('../VERSION', import.meta.url)), 'utf8').trim();
 const fromHere = (relative: string) => fileURLToPath(new URL(relative, import.meta.url));
 
-// The page's text keys come from the native program's lists of them, and the
-// workers' view of the WebAssembly modules from their C++ side.
+// The page's text keys come from the native program's lists of them, its
+// names for the program's commands, events and statuses from the program's
+// own list, and the workers' view of the WebAssembly modules from their C++
+// side.
 writeTextKeys();
+writePageContract();
 writeEngineInterface();
 
 const desktopPage: UserConfig = {

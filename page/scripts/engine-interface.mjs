@@ -1,6 +1,6 @@
 // Writes src/generated/engineInterface.ts, the workers' view of the
 // browser edition's WebAssembly modules, from their C++ side: the enums of
-// native/src/web/engine_interface.h, and the types of the functions
+// native/src/web/engine_interface.h and its sizes, and the types of the functions
 // engine_exports.cpp and deflate_exports.cpp export (EMSCRIPTEN_KEEPALIVE),
 // so a change there that the workers do not follow fails type checking.
 // The page's Vite configuration runs it with text-keys.mjs.
@@ -31,6 +31,18 @@ export function readEnums(text) {
     enums.push({ name, doc: doc.replace(/^\/\/ ?/gm, '').trim().replace(/\n/g, ' '), members });
   }
   return enums;
+}
+
+/** `inline constexpr int kName = ...;` lines: name (without its k), documentation and value. */
+export function readSizes(text) {
+  return [...text.matchAll(/((?:^\/\/.*\n)+)^inline constexpr int k(\w+) = ([\d\s*+]+);$/gm)].map(([, doc, name, value]) => ({
+    name,
+    doc: doc.replace(/^\/\/ ?/gm, '').trim().replace(/\n/g, ' '),
+    value: value
+      .split('+')
+      .map((term) => term.split('*').reduce((product, factor) => product * Number(factor.trim()), 1))
+      .reduce((sum, term) => sum + term, 0),
+  }));
 }
 
 /** The exported functions of a module's source: name, parameters, result. */
@@ -74,6 +86,7 @@ function moduleText() {
   const enums = readEnums(header);
   if (enums.length === 0) throw new Error('engine_interface.h declares no enums');
   const names = enums.map((e) => e.name);
+  const sizes = readSizes(header);
   const engine = readExports(readFileSync(path.join(webSources, 'engine_exports.cpp'), 'utf8'), names);
   const deflater = readExports(readFileSync(path.join(webSources, 'deflate_exports.cpp'), 'utf8'), names);
   return [
@@ -87,6 +100,7 @@ function moduleText() {
       '}',
       '',
     ]),
+    ...sizes.flatMap((size) => [`/** ${size.doc} */`, `export const ${size.name} = ${size.value};`, '']),
     ...moduleInterface('EngineModule', "The engine module's exported functions (emscripten's naming).", engine),
     '',
     ...moduleInterface('DeflaterModule', "The block deflater module's exported functions.", deflater),

@@ -1,7 +1,18 @@
 // The page's only door to the native program. The window shell injects
 // `window.appShell` before the page's script runs (in the browser edition,
 // src/browser/main.tsx installs its own); everything else in the page talks
-// to the shell through the functions below.
+// to the shell through the functions below, whose commands and events are
+// named in the program's own list (generated/pageContract.ts).
+import {
+  commandArgument,
+  PageCommand,
+  type CommandArguments,
+  type CommandReplies,
+  type EventPayloads,
+  type PageEvent,
+  type ResultRecord,
+} from './generated/pageContract';
+import type { UiTexts } from './texts';
 
 export type Unlisten = () => void;
 
@@ -68,14 +79,27 @@ function bridge(): AppShellBridge {
 }
 
 /** Calls a native command; rejects with an Error carrying the command's rejection text. */
-export async function invoke<T = unknown>(command: string, args?: object): Promise<T> {
-  const reply = args === undefined ? bridge().invoke(command) : bridge().invoke(command, args);
-  return (await reply) as T;
+async function invoke<C extends PageCommand>(
+  command: C,
+  ...args: CommandArguments[C] extends undefined ? [] : [CommandArguments[C]]
+): Promise<CommandReplies[C]> {
+  const reply = args.length === 0 ? bridge().invoke(command) : bridge().invoke(command, args[0]);
+  return (await reply) as CommandReplies[C];
+}
+
+/** The page's texts, from the catalogue the program loaded. */
+export function uiTexts(): Promise<UiTexts> {
+  return invoke(PageCommand.GetUiMessages);
+}
+
+/** Converts the project file at `path`; resolves with its result record (an error status for the file's problems). */
+export function convertFile(path: string): Promise<ResultRecord> {
+  return invoke(PageCommand.ProcessVtprojFile, { [commandArgument.process_vtproj_file]: path });
 }
 
 /** Listens for a native event; resolves with the function that ends the listening. */
-export async function listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten> {
-  return bridge().listen(event, handler);
+export async function listen<E extends PageEvent>(event: E, handler: (payload: EventPayloads[E]) => void): Promise<Unlisten> {
+  return bridge().listen(event, handler as (payload: unknown) => void);
 }
 
 /** Receives the window's file drag-and-drop events, reported natively with absolute paths. */

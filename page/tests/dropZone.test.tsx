@@ -59,11 +59,16 @@ async function drop(paths?: string[]) {
   await settle();
 }
 
+/** A host's reply: a result record (of any status: an unknown one too), a rejection, or a rejection's text. */
+type Reply = Outcome | { status: string; message: string } | Error | string;
+
 /** Answers the conversion command from a table of outcomes by path. */
-function convertWith(outcomes: Record<string, Outcome | Error | string>) {
+function convertWith(outcomes: Record<string, Reply>) {
   shell.convert = (path) => {
     const outcome = outcomes[path];
-    return outcome instanceof Error || typeof outcome === 'string' ? Promise.reject(outcome) : Promise.resolve(outcome);
+    return outcome instanceof Error || typeof outcome === 'string'
+      ? Promise.reject(outcome)
+      : Promise.resolve(outcome as Outcome);
   };
 }
 
@@ -201,7 +206,7 @@ describe('notifications for a single file', () => {
   const cases = [
     {
       status: 'error',
-      reply: failed('a') as Outcome | Error | string,
+      reply: failed('a') as Reply,
       notice: { variant: 'negative', name: 'a.vtproj', text: 'a failed', timeout: 4000 },
     },
     {

@@ -85,6 +85,9 @@ export function webAppAssets(texts: WebAppTexts, iconsDir: string): PluginOption
         clientsClaim: true,
         skipWaiting: false,
         navigateFallback: null,
+        // The page's address with any query (`?deflate-workers=2`, a
+        // campaign tag) is the page kept offline, as the bare address is.
+        ignoreURLParametersMatching: [/.*/],
         // One script, with nothing to fetch before it can start.
         inlineWorkboxRuntime: true,
       },

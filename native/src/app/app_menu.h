@@ -3,12 +3,13 @@
 
 #include <string_view>
 
+#include "app/page_contract.h"
 #include "shell/shell.h"
 
 namespace app {
 
-inline constexpr std::string_view kMenuOpenEvent = "menu-open";
-inline constexpr std::string_view kMenuAboutEvent = "menu-about";
+inline constexpr std::string_view kMenuOpenEvent = page::event::MenuOpen;
+inline constexpr std::string_view kMenuAboutEvent = page::event::MenuAbout;
 
 shell::MenuBar app_menu();
 

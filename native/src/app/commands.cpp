@@ -7,36 +7,33 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <string_view>
 
+#include "app/page_contract.h"
 #include "vtproj/catalogue/messages.h"
 #include "vtproj/process.h"
 
 namespace app {
 namespace {
 
-enum class Command { GetUiMessages, ProcessVtprojFile };
+using page::Command;
 
 constexpr char kHiddenTemporaryOutputVariable[] = "VTPROJ_TEST_HIDDEN_TEMPORARY_OUTPUT";
 
-std::optional<Command> find_command(std::string_view name) {
-  if (name == "get_ui_messages") return Command::GetUiMessages;
-  if (name == "process_vtproj_file") return Command::ProcessVtprojFile;
-  return std::nullopt;
-}
-
-// The page's "filePath" argument of `process_vtproj_file`. Rejects the call,
+// The command's one string argument (page_contract.h). Rejects the call,
 // and returns nothing, unless the arguments are an object holding it as a
 // string.
-std::optional<std::string> file_path_argument(const nlohmann::json& arguments, shell::Reply& reply) {
-  const std::string prefix = "invalid args `filePath` for command `process_vtproj_file`: ";
+std::optional<std::string> string_argument(Command command, const nlohmann::json& arguments,
+                                           shell::Reply& reply) {
+  const std::string name(page::command_name(command).name);
+  const std::string argument(page::command_name(command).argument);
+  const std::string prefix = "invalid args `" + argument + "` for command `" + name + "`: ";
   if (!arguments.is_object()) {
     reply.reject(prefix + "the arguments must be a JSON object");
     return std::nullopt;
   }
-  const auto found = arguments.find("filePath");
+  const auto found = arguments.find(argument);
   if (found == arguments.end()) {
-    reply.reject(prefix + "command process_vtproj_file missing required key filePath");
+    reply.reject(prefix + "command " + name + " missing required key " + argument);
     return std::nullopt;
   }
   if (!found->is_string()) {
@@ -58,7 +55,7 @@ void run_command(const shell::App& app, Command command, const nlohmann::json& a
     case Command::GetUiMessages:
       return reply.resolve(vtproj::get_ui_messages(messages));
     case Command::ProcessVtprojFile: {
-      const std::optional<std::string> path = file_path_argument(arguments, reply);
+      const std::optional<std::string> path = string_argument(command, arguments, reply);
       if (!path) return;
       vtproj::ConvertOptions options;
       options.background = true;  // the window keeps repainting during a big conversion
@@ -83,7 +80,7 @@ void run_command(const shell::App& app, Command command, const nlohmann::json& a
 }  // namespace
 
 bool dispatch_command(shell::App& app, shell::Invocation& call) {
-  const std::optional<Command> command = find_command(call.command);
+  const std::optional<Command> command = page::find_command(call.command);
   if (!command) return false;
   // The setup hook stores the catalogue before the shell takes page calls;
   // it stays until the process ends, so tasks can read it without a lock.

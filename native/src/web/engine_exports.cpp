@@ -53,6 +53,9 @@ using web::Step;
 // The most text the reader makes at a time: one piece through the checks.
 constexpr std::size_t kPieceSize = 256 * 1024;
 
+static_assert(web::kBlockBufferBytes == vtproj::kDeflateBlockSize + vtproj::kDeflateDictionarySize,
+              "a block's buffer takes the largest block and its dictionary");
+
 struct Module {
   std::vector<std::uint8_t> buffer;
   std::string text;  // the last text result

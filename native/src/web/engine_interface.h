@@ -5,11 +5,19 @@
 // types) from this file and those functions' declarations.
 //
 // Keep each enum in this form (`enum class Name : int {`, one `Member = N,`
-// per line, a `//` comment line above for its documentation): the
-// generator reads it as written.
+// per line, a `//` comment line above for its documentation), and each size
+// as `inline constexpr int kName = ...;` (numbers, `*` and `+` only) below a
+// `//` comment line: the generator reads them as written.
 #pragma once
 
 namespace web {
+
+// The most bytes of the file the conversion worker gives vt_input() at once.
+inline constexpr int kInputPieceBytes = 256 * 1024;
+
+// The buffer a block of the copy leaves the engine in: the largest block
+// (512 KiB of text) and its dictionary (32 KiB), so any buffer takes any block.
+inline constexpr int kBlockBufferBytes = 512 * 1024 + 32 * 1024;
 
 // How far a pass over the file has come: what vt_input() and vt_run() return.
 enum class Step : int {

@@ -89,6 +89,10 @@ describe("the browser edition as an app", () => {
       const offline = await convertOne(session, "Offline.vtproj");
       assert.equal(offline.variant, "positive", offline.text);
       await saveScreenshot(session, "offline");
+      // An address with a query string is the same page, offline too.
+      await openPage(session, `${server.address}?deflate-workers=2&ref=spring`, { fileSystemAccess: false });
+      const queried = await convertOne(session, "Queried.vtproj");
+      assert.equal(queried.variant, "positive", queried.text);
 
       // A newer build on the same address: fetched during the next visit and
       // announced, then used once the page is opened again after its tab was

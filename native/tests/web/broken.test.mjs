@@ -4,7 +4,7 @@
 // Each case serves a copy of build/web with one file taken away, or with a
 // worker's script made to run in a browser that lacks what it needs.
 import assert from "node:assert/strict";
-import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { describe, test } from "node:test";
@@ -17,27 +17,12 @@ import {
   click,
   closeNotifications,
   openPage,
-  repository,
   waitForNotifications,
 } from "./support/browser.mjs";
+import { changedBuild, prepend, remove } from "./support/builds.mjs";
 import { project, writeProject } from "./support/projects.mjs";
 
 const catalogue = readCatalogue();
-
-// A copy of build/web whose asset named `prefix`* is changed by `breakAsset`.
-function brokenBuild(prefix, breakAsset) {
-  const folder = mkdtempSync(path.join(os.tmpdir(), "vtproj-web-broken-"));
-  cpSync(path.join(repository, "build", "web"), folder, { recursive: true });
-  const assets = path.join(folder, "assets");
-  const found = readdirSync(assets).filter((name) => name.startsWith(prefix));
-  assert.equal(found.length, 1, `one asset named ${prefix}*`);
-  breakAsset(path.join(assets, found[0]));
-  return folder;
-}
-
-const remove = (file) => rmSync(file);
-// A worker's script run in a browser that lacks what it needs.
-const prepend = (prelude) => (file) => writeFileSync(file, prelude + readFileSync(file, "utf8"));
 
 for (const [situation, prefix, breakAsset] of [
   ["the conversion worker's script is missing", "convert.worker-", remove],
@@ -49,7 +34,7 @@ for (const [situation, prefix, breakAsset] of [
   ["the deflate worker cannot run WebAssembly", "deflate.worker-", prepend("self.WebAssembly = undefined;\n")],
 ]) {
   describe(`when ${situation}`, () => {
-    const web = browserForTests({ folder: () => brokenBuild(prefix, breakAsset) });
+    const web = browserForTests({ folder: () => changedBuild(prefix, breakAsset) });
 
     test("each file of the batch ends with the catalogue's text and the batch ends with its summary", async () => {
       const { session } = web;

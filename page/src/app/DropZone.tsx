@@ -1,4 +1,5 @@
 import { useId, useState } from 'preact/hooks';
+import { PageEvent } from '../generated/pageContract';
 import { listen, onDragDrop, openFileDialog, type DragDropEvent } from '../shell';
 import { fillTemplate, type UiTexts } from '../texts';
 import {
@@ -13,7 +14,7 @@ import {
   toasts,
 } from '../ui';
 import { selectProjectPaths } from './batch';
-import { errorText } from './errorText';
+import { errorText } from '../common/errorText';
 import { useBatchConversion } from './useBatchConversion';
 import { useSubscription } from './useSubscription';
 import './DropZone.css';
@@ -85,7 +86,7 @@ export function DropZone({ texts }: { texts: UiTexts }) {
   }
 
   useSubscription(onDragDrop, handleDragDrop);
-  useSubscription((handler: (payload: unknown) => void) => listen('menu-open', handler), () => {
+  useSubscription((handler: (payload: null) => void) => listen(PageEvent.MenuOpen, handler), () => {
     void selectFiles();
   });
 

@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
-import { invoke, listen } from '../shell';
+import { PageEvent } from '../generated/pageContract';
+import { listen, uiTexts } from '../shell';
 import type { UiTexts } from '../texts';
 import { DialogContainer, Provider, ToastArea } from '../ui';
 import { AboutDialog } from './AboutDialog';
@@ -15,7 +16,7 @@ export function PageRoot() {
 
   useEffect(() => {
     let shown = true;
-    invoke<UiTexts>('get_ui_messages').then(
+    uiTexts().then(
       (reply) => {
         if (shown) setTexts(reply);
       },
@@ -28,7 +29,9 @@ export function PageRoot() {
 
   // Listening starts with the page, so an About chosen while loading opens
   // the dialog as soon as the texts are there.
-  useSubscription((handler: (payload: unknown) => void) => listen('menu-about', handler), () => setAboutOpen(true));
+  useSubscription((handler: (payload: null) => void) => listen(PageEvent.MenuAbout, handler), () =>
+    setAboutOpen(true),
+  );
 
   useFocusCycle();
 

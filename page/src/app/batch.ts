@@ -1,12 +1,9 @@
+import { ResultStatus, type ResultRecord } from '../generated/pageContract';
 import { fillTemplate, fillWithNames, type UiTexts } from '../texts';
 import type { ToastVariant } from '../ui';
 
-/** The reply of `process_vtproj_file` for one path. */
-export interface Outcome {
-  status: string;
-  message: string;
-  output_path?: string;
-}
+/** The result of converting one path. */
+export type Outcome = ResultRecord;
 
 /** One path of a batch and the outcome of its conversion. */
 export interface FileOutcome {
@@ -42,9 +39,9 @@ export function batchNotices(results: readonly FileOutcome[], texts: UiTexts): {
   if (results.length === 1) return { summary: singleFileNotice(results[0], texts), failures: [] };
 
   const outcomes = results.map((result) => result.outcome);
-  const fixed = outcomes.filter((outcome) => outcome.status === 'fixed');
-  const already = outcomes.filter((outcome) => outcome.status === 'already_fixed');
-  const failed = results.filter((result) => result.outcome.status === 'error');
+  const fixed = outcomes.filter((outcome) => outcome.status === ResultStatus.Fixed);
+  const already = outcomes.filter((outcome) => outcome.status === ResultStatus.AlreadyFixed);
+  const failed = results.filter((result) => result.outcome.status === ResultStatus.Error);
 
   const details: string[] = [];
   if (fixed.length > 0) details.push(fillTemplate(texts.toast_fixed_count, [['count', fixed.length]]));
@@ -85,8 +82,8 @@ export function batchNotices(results: readonly FileOutcome[], texts: UiTexts): {
  */
 function singleFileNotice({ path, outcome }: FileOutcome, texts: UiTexts): Notice {
   const name = fileName(path);
-  if (outcome.status === 'error') return { variant: 'negative', name, text: outcome.message, timeout: 4000 };
-  if (outcome.status === 'fixed') {
+  if (outcome.status === ResultStatus.Error) return { variant: 'negative', name, text: outcome.message, timeout: 4000 };
+  if (outcome.status === ResultStatus.Fixed) {
     const outputPath = outcome.output_path ?? '';
     return {
       variant: 'positive',

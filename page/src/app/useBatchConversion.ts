@@ -1,10 +1,11 @@
 import { useRef, useState } from 'preact/hooks';
-import { canReveal, copiesAction, invoke, reveal, type NoticeAction } from '../shell';
+import { ResultStatus } from '../generated/pageContract';
+import { canReveal, convertFile, copiesAction, reveal, type NoticeAction } from '../shell';
 import type { UiTexts } from '../texts';
 import { toasts } from '../ui';
-import { batchNotices, type FileOutcome, type Notice, type Outcome } from './batch';
+import { batchNotices, type FileOutcome, type Notice } from './batch';
 import { BatchQueue } from './batchQueue';
-import { errorText } from './errorText';
+import { errorText } from '../common/errorText';
 
 /** Delay between a batch summary and the notifications of its failed files. */
 const FAILURE_NOTICE_DELAY_MS = 100;
@@ -56,10 +57,10 @@ async function convertBatch(
   const outcomes: FileOutcome[] = [];
   for (const filePath of paths) {
     try {
-      outcomes.push({ path: filePath, outcome: await invoke<Outcome>('process_vtproj_file', { filePath }) });
+      outcomes.push({ path: filePath, outcome: await convertFile(filePath) });
     } catch (error) {
       console.error('Unexpected error processing file:', error);
-      outcomes.push({ path: filePath, outcome: { status: 'error', message: errorText(error) } });
+      outcomes.push({ path: filePath, outcome: { status: ResultStatus.Error, message: errorText(error) } });
     }
     setProgress({ processing: true, processedCount: outcomes.length, totalCount: paths.length });
   }

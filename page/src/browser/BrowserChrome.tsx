@@ -4,6 +4,7 @@
 // the page was fetched (appUpdates.ts).
 import { useEffect, useState } from 'preact/hooks';
 import { Button, ButtonGroup, Content, Dialog, DialogContainer, Provider } from '../ui';
+import { PageEvent } from '../generated/pageContract';
 import type { EventBus } from './events';
 import type { FolderAnswer } from './folderAccess';
 import type { WebTexts } from './webTexts';
@@ -51,7 +52,7 @@ export function BrowserChrome({ texts, events, question }: BrowserChromeProps) {
 
   return (
     <Provider colorScheme="light">
-      <button type="button" class="web-about-button" data-testid="about-button" onClick={() => events.emit('menu-about')}>
+      <button type="button" class="web-about-button" data-testid="about-button" onClick={() => events.emit(PageEvent.MenuAbout)}>
         About
       </button>
       {updateReady && (

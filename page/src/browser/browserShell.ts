@@ -7,6 +7,7 @@
 // wait on the copy shelf (copyShelf.ts) for the notification's button that
 // saves them. A converter that cannot load or stops answering ends its file
 // with the catalogue's text; the developer's description goes to the console.
+import { commandArgument, PageCommand, ResultStatus } from '../generated/pageContract';
 import type { UiTexts } from '../texts';
 import type { AppShellBridge, DragDropEvent, NoticeAction, OpenFileDialogOptions, Unlisten } from '../shell';
 import type { ConversionClient } from './conversionClient';
@@ -14,10 +15,10 @@ import { CopyShelf } from './copyShelf';
 import { listenForDrops } from './dragDrop';
 import type { EventBus } from './events';
 import { FileRegistry, relativeFolder, type PickedFile } from './fileRegistry';
-import { safeFolder } from './downloadName';
+import { safeFolder } from './worker/downloadName';
 import type { FolderAccess } from './folderAccess';
 import type { WebTexts } from './webTexts';
-import type { ConversionReply, CopyDestination } from './worker/convertFile';
+import type { ConversionReply, CopyDestination } from './worker/conversionProtocol';
 
 export interface BrowserShellParts {
   texts: UiTexts;
@@ -35,10 +36,12 @@ export interface BrowserShellParts {
   launches?: (listener: ((files: PickedFile[]) => void) | null) => void;
 }
 
-const PROCESS_COMMAND = 'process_vtproj_file';
+const PROCESS_COMMAND = PageCommand.ProcessVtprojFile;
+const PATH_ARGUMENT = commandArgument[PROCESS_COMMAND];
 
+/** The rejection of a call whose argument is wrong, in the desktop's words. */
 function argumentError(detail: string): Error {
-  return new Error(`invalid args \`filePath\` for command \`${PROCESS_COMMAND}\`: ${detail}`);
+  return new Error(`invalid args \`${PATH_ARGUMENT}\` for command \`${PROCESS_COMMAND}\`: ${detail}`);
 }
 
 /** The browser shell, with what the page around it needs to know. */
@@ -83,15 +86,15 @@ export function createBrowserShell(parts: BrowserShellParts): BrowserShell {
 
   async function processFile(args: object | undefined): Promise<unknown> {
     if (typeof args !== 'object' || args === null) throw argumentError('the arguments must be an object');
-    if (!('filePath' in args)) throw argumentError(`command ${PROCESS_COMMAND} missing required key filePath`);
-    const filePath = (args as { filePath: unknown }).filePath;
+    if (!(PATH_ARGUMENT in args)) throw argumentError(`command ${PROCESS_COMMAND} missing required key ${PATH_ARGUMENT}`);
+    const filePath = (args as Record<typeof PATH_ARGUMENT, unknown>)[PATH_ARGUMENT];
     if (typeof filePath !== 'string') throw argumentError(`invalid type: ${typeof filePath}, expected a string`);
 
     const entry = registry.get(filePath);
     const destination: CopyDestination = entry ? await destinationFor(entry) : { kind: 'download' };
     const reply = await convert(entry?.file ?? null, destination);
     registry.release(filePath);
-    if (!reply) return { status: 'error', message: parts.webTexts.converter_unavailable };
+    if (!reply) return { status: ResultStatus.Error, message: parts.webTexts.converter_unavailable };
     const result = JSON.parse(reply.result) as { output_path?: string };
     if (reply.download && entry) {
       result.output_path = shelf.put({
@@ -113,7 +116,7 @@ export function createBrowserShell(parts: BrowserShellParts): BrowserShell {
 
     async invoke(command: string, args?: object): Promise<unknown> {
       // The page describes itself in the browser's own words: copies are downloads here.
-      if (command === 'get_ui_messages') return { ...parts.texts, app_description: parts.webTexts.app_description };
+      if (command === PageCommand.GetUiMessages) return { ...parts.texts, app_description: parts.webTexts.app_description };
       if (command === PROCESS_COMMAND) return whileWorking(() => processFile(args));
       throw new Error(`command ${command} not found`);
     },

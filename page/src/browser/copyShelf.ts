@@ -8,7 +8,7 @@
 // closes; until then, those never saved count as unsaved work.
 import { downloadZip } from 'client-zip';
 import type { NoticeAction } from '../shell';
-import { copyName } from './downloadName';
+import { copyName } from './worker/downloadName';
 import type { WebTexts } from './webTexts';
 
 export interface ShelvedCopy {

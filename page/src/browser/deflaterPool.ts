@@ -2,15 +2,13 @@
 // per core the page may use, at most eight) and deflated side by side. The
 // page starts them, not the conversion worker: a worker a worker starts is
 // not always started in every browser (Firefox now and then hangs creating
-// one). Every wait has an end:
-// - a worker that never says it listens (a browser now and then never runs
-//   a new worker's script) is replaced, a few times, and its blocks go to
-//   the replacement;
-// - a worker whose script did not load (a deploy that lost it), whose
-//   WebAssembly could not be loaded, or that failed answers nothing more:
-//   its blocks, those waiting and those sent later, fail as
-//   CompressorUnavailable, and the relay starts new workers for what comes
-//   next.
+// one). Each is a SupervisedWorker, and every wait has an end: a worker
+// that holds blocks and says nothing for a minute is replaced and its
+// blocks are sent again; one that cannot start or fails answers nothing
+// more: its blocks, those waiting and those sent later, fail as
+// CompressorUnavailable, and the relay starts new workers for what comes
+// next.
+import { SupervisedWorker, WORKER_START, type WorkerPort } from './supervisedWorker';
 import {
   CompressorUnavailable,
   settle,
@@ -18,22 +16,15 @@ import {
   type DeflateAnswer,
   type DeflatedBlock,
   type DeflateRequest,
-  type DeflateWorkerReady,
 } from './worker/deflateProtocol';
 
 /** The most deflate workers, whatever the number of cores. */
 export const MAX_DEFLATE_WORKERS = 8;
-/** How long a new worker has to say it listens, and how many are tried. */
-export const DEFLATE_WORKER_START_WAIT_MS = 5_000;
-export const DEFLATE_WORKER_STARTS = 3;
+/** How long a worker holding blocks may say nothing before another takes its place. */
+export const DEFLATE_SILENCE_MS = 60_000;
 
 /** One deflate worker as the pool uses it (a Worker, or a stand-in in tests). */
-export interface DeflateWorker {
-  postMessage(message: DeflateRequest, transfer: Transferable[]): void;
-  addEventListener(type: 'message', listener: (event: MessageEvent<DeflateAnswer | DeflateWorkerReady>) => void): void;
-  addEventListener(type: 'error', listener: (event: ErrorEvent) => void): void;
-  terminate(): void;
-}
+export type DeflateWorker = WorkerPort<DeflateRequest, DeflateAnswer>;
 
 interface Pending {
   request: DeflateRequest;
@@ -41,77 +32,68 @@ interface Pending {
   reject(error: Error): void;
 }
 
-/** One place in the pool: a worker, replaced while it does not start. */
+/** One place in the pool: a supervised worker and the blocks it holds. */
 class Deflater {
   readonly pending = new Map<number, Pending>();
   failure: string | null = null;
-  private worker: DeflateWorker | null = null;
-  private ready = false;
+  private readonly worker: SupervisedWorker<DeflateRequest, DeflateAnswer>;
+  private silence: ReturnType<typeof setTimeout> | undefined;
 
-  constructor(private readonly startWorker: () => DeflateWorker) {
-    this.launch(1);
-  }
-
-  private launch(attempt: number): void {
-    const worker = this.startWorker();
-    this.worker = worker;
-    this.ready = false;
-    const startWait = setTimeout(() => {
-      if (this.worker !== worker || this.ready) return;
-      worker.terminate();
-      if (attempt >= DEFLATE_WORKER_STARTS) {
-        this.fail(`no deflate worker started in ${DEFLATE_WORKER_STARTS} tries`);
-      } else {
-        this.launch(attempt + 1);
-      }
-    }, DEFLATE_WORKER_START_WAIT_MS);
-    worker.addEventListener('message', (event) => {
-      if (this.worker !== worker) return;
-      const answer = event.data;
-      if ('ready' in answer) {
-        clearTimeout(startWait);
-        this.ready = true;
-        for (const { request } of this.pending.values()) this.post(request);
-        return;
-      }
-      const waiting = this.pending.get(answer.id);
-      if (!waiting) return;
-      this.pending.delete(answer.id);
-      settle(answer, waiting.resolve, waiting.reject);
-      if ('unavailable' in answer) this.fail(answer.unavailable);
-    });
-    worker.addEventListener('error', (event) => {
-      if (this.worker !== worker) return;
-      event.preventDefault();
-      clearTimeout(startWait);
-      this.fail(event.message || 'the compressor could not be started');
+  constructor(startWorker: () => DeflateWorker) {
+    this.worker = new SupervisedWorker(startWorker, { name: 'deflate worker', ...WORKER_START }, {
+      heard: () => this.watch(),
+      answered: (answer) => this.answered(answer),
+      failed: (reason) => this.fail(reason),
     });
   }
 
+  private answered(answer: DeflateAnswer): void {
+    const waiting = this.pending.get(answer.id);
+    if (!waiting) return;
+    this.pending.delete(answer.id);
+    settle(answer, waiting.resolve, waiting.reject);
+    if ('unavailable' in answer) this.fail(answer.unavailable);
+  }
+
+  /** Starts the wait for the next word, while blocks are out. */
+  private watch(): void {
+    clearTimeout(this.silence);
+    if (this.pending.size === 0 || this.failure !== null) return;
+    this.silence = setTimeout(() => {
+      this.worker.replace(`it said nothing for ${DEFLATE_SILENCE_MS} ms`);
+      for (const { request } of this.pending.values()) this.post(request);
+      this.watch();
+    }, DEFLATE_SILENCE_MS);
+  }
+
+  /**
+   * The worker gets a copy of the block (not the block itself), so the
+   * block can be sent again to a worker that takes the place of a silent one.
+   */
   private post(request: DeflateRequest): void {
-    this.worker?.postMessage(request, [request.bytes.buffer]);
+    this.worker.post(request);
   }
 
   deflate(request: DeflateRequest): Promise<DeflatedBlock> {
     if (this.failure !== null) return Promise.reject(new CompressorUnavailable(this.failure));
     return new Promise<DeflatedBlock>((resolve, reject) => {
       this.pending.set(request.id, { request, resolve, reject });
-      // Held (bytes and all) until the worker listens.
-      if (this.ready) this.post(request);
+      this.post(request);
+      if (this.pending.size === 1) this.watch();
     });
   }
 
   fail(message: string, quietly = false): void {
     if (this.failure === null && !quietly) console.error('A deflate worker failed:', message);
     this.failure ??= message;
+    clearTimeout(this.silence);
     for (const waiting of this.pending.values()) waiting.reject(new CompressorUnavailable(this.failure));
     this.pending.clear();
   }
 
   terminate(): void {
     this.fail('ended', true);
-    this.worker?.terminate();
-    this.worker = null;
+    this.worker.terminate();
   }
 }
 

@@ -10,7 +10,7 @@ import { PageRoot } from '../app/PageRoot';
 import { keepOffline } from './appUpdates';
 import { BrowserChrome, FolderQuestion, UPDATE_READY_EVENT } from './BrowserChrome';
 import { createBrowserShell } from './browserShell';
-import { ConversionClient, type WorkerPort } from './conversionClient';
+import { ConversionClient, type ConversionWorker } from './conversionClient';
 import { DeflateRelay } from './deflateRelay';
 import { deflateWorkerCount, deflateWorkersAsked, type DeflateWorker } from './deflaterPool';
 import { offerDownload } from './download';
@@ -24,7 +24,7 @@ const events = new EventBus();
 const question = new FolderQuestion();
 const fileInput = createFileInput(document);
 const startWorker = () =>
-  new Worker(new URL('./worker/convert.worker.ts', import.meta.url), { type: 'module' }) as unknown as WorkerPort;
+  new Worker(new URL('./worker/convert.worker.ts', import.meta.url), { type: 'module' }) as unknown as ConversionWorker;
 const deflating = new DeflateRelay(
   deflateWorkerCount(deflateWorkersAsked(location.search), navigator.hardwareConcurrency),
   () => new Worker(new URL('./worker/deflate.worker.ts', import.meta.url), { type: 'module' }) as unknown as DeflateWorker,

@@ -14,6 +14,7 @@ declare module 'web-engine/vtproj_engine.mjs' {
 declare module 'web-engine/vtproj_deflate.mjs' {
   const createDeflater: (options: {
     locateFile?: (path: string) => string;
+    wasmBinary?: ArrayBuffer;
     onAbort?: (what: unknown) => void;
   }) => Promise<unknown>;
   export default createDeflater;

@@ -1,12 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { createBrowserShell, type BrowserShellParts } from '../../src/browser/browserShell';
-import {
-  ConversionClient,
-  WORKER_START_WAIT_MS,
-  type ConversionRequest,
-  type WorkerAnswer,
-  type WorkerPort,
-} from '../../src/browser/conversionClient';
+import { ConversionClient } from '../../src/browser/conversionClient';
+import type { ConversionRequest, PageMessage, WorkerAnswer } from '../../src/browser/worker/conversionProtocol';
 import { EventBus } from '../../src/browser/events';
 import type { FolderAccess } from '../../src/browser/folderAccess';
 import type { PickedFile } from '../../src/browser/fileRegistry';
@@ -14,40 +9,26 @@ import type { DragDropEvent } from '../../src/shell';
 import { testTexts } from '../support/texts';
 import { webTestTexts } from '../support/webTexts';
 import { DeflateRelay } from '../../src/browser/deflateRelay';
+import { fakeWorkers } from '../support/fakeWorker';
 
 /**
- * A conversion worker that answers each request with `answer(request)`; an
- * answer of null leaves the request unanswered, and `fail()` reports the
- * worker broken as a browser does (an "error" event).
+ * Conversion workers that start at once and answer each request with
+ * `answer(request)`; an answer of null leaves the request unanswered, and
+ * `fail()` reports a worker broken as a browser does (an "error" event).
  */
-function fakeWorker(
-  answer: (request: ConversionRequest) => WorkerAnswer | null,
-  { starts = (_index: number): boolean => true } = {},
-) {
+function fakeWorker(answer: (request: ConversionRequest) => WorkerAnswer | null) {
   const requests: ConversionRequest[] = [];
-  const started: { terminated: boolean; fail(): void }[] = [];
-  const start = (): WorkerPort => {
-    const listeners = new Map<string, ((event: never) => void)[]>();
-    const emit = (type: string, event: unknown) => listeners.get(type)?.forEach((listener) => listener(event as never));
-    const worker = { terminated: false, fail: () => emit('error', new Event('error')) };
-    started.push(worker);
-    // A worker that starts says so once its script has run.
-    if (starts(started.length - 1)) queueMicrotask(() => emit('message', { data: { ready: true } }));
-    return {
-      postMessage(request: ConversionRequest) {
-        requests.push(request);
-        const reply = answer(request);
-        if (reply) queueMicrotask(() => emit('message', { data: reply }));
-      },
-      addEventListener(type: string, listener: (event: never) => void) {
-        listeners.set(type, [...(listeners.get(type) ?? []), listener]);
-      },
-      terminate() {
-        worker.terminated = true;
-      },
-    } as WorkerPort;
+  const workers = fakeWorkers<PageMessage, WorkerAnswer>(() => false);
+  const start = () => {
+    const worker = workers.start();
+    worker.postMessage = (request) => {
+      requests.push(request as ConversionRequest);
+      const reply = answer(request as ConversionRequest);
+      if (reply) queueMicrotask(() => worker.say(reply));
+    };
+    return worker;
   };
-  return { requests, started, start };
+  return { requests, started: workers.started, start };
 }
 
 // These workers ask for no blocks to be deflated.
@@ -157,32 +138,29 @@ describe('browser shell', () => {
     expect(makeShell().shell.reveal).toBeUndefined();
   });
 
-  describe('a worker that never starts is replaced, and the file waits for the one that does', () => {
-    it.each([
-      ['the second worker starts', 2, { status: 'fixed' }],
-      ['none of three starts', 3, { status: 'error', message: webTestTexts.converter_unavailable }],
-    ] as const)('%s', async (_case, silent, outcome) => {
-      vi.useFakeTimers();
-      try {
-        const worker = fakeWorker((request) => ({ id: request.id, reply: { result: fixed('a.vtproj') } }), {
-          starts: (index) => index >= silent - 1 && silent < 3,
-        });
-        const { shell } = makeShell({
-          conversions: new ConversionClient(worker.start, noDeflating),
-          pickFiles: vi.fn(async () => picked('a.vtproj')),
-        });
-        vi.spyOn(console, 'error').mockImplementation(() => undefined);
-        const [path] = (await shell.openFileDialog({})) as string[];
-        const converting = shell.invoke('process_vtproj_file', { filePath: path });
-        await vi.advanceTimersByTimeAsync(WORKER_START_WAIT_MS * 3);
-        await expect(converting).resolves.toMatchObject(outcome);
-        // Only a worker that said it listens was asked.
-        expect(worker.requests).toHaveLength(silent < 3 ? 1 : 0);
-        expect(worker.started.slice(0, -1).every((started) => started.terminated)).toBe(true);
-      } finally {
-        vi.useRealTimers();
+  it('waits on a file as long as the worker reports progress, and no longer than its silence', async () => {
+    vi.useFakeTimers();
+    try {
+      const worker = fakeWorker(() => null);
+      const { shell } = makeShell({
+        conversions: new ConversionClient(worker.start, noDeflating, 1000),
+        pickFiles: vi.fn(async () => picked('a.vtproj')),
+      });
+      vi.spyOn(console, 'error').mockImplementation(() => undefined);
+      const [path] = (await shell.openFileDialog({})) as string[];
+      const converting = shell.invoke('process_vtproj_file', { filePath: path });
+      await vi.waitFor(() => expect(worker.requests).toHaveLength(1));
+      const { id } = worker.requests[0];
+      for (let read = 1; read <= 10; read++) {
+        await vi.advanceTimersByTimeAsync(900);
+        worker.started[0].say({ id, read });
       }
-    });
+      expect(shell.busy()).toBe(true);
+      worker.started[0].say({ id, reply: { result: fixed('a.vtproj') } });
+      await expect(converting).resolves.toMatchObject({ status: 'fixed' });
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   describe('a converter that cannot run ends the file with the catalogue\'s text, and the next file gets a fresh worker', () => {
@@ -196,7 +174,7 @@ describe('browser shell', () => {
         let broken = true;
         const worker = fakeWorker((request) => (broken ? answer(request) : { id: request.id, reply: { result: fixed('b.vtproj') } }));
         const { shell } = makeShell({
-          conversions: new ConversionClient(worker.start, noDeflating, () => 1000),
+          conversions: new ConversionClient(worker.start, noDeflating, 1000),
           pickFiles: vi.fn(async () => picked('a.vtproj', 'b.vtproj')),
         });
         vi.spyOn(console, 'error').mockImplementation(() => undefined);

@@ -3,12 +3,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DeflateRelay } from '../../src/browser/deflateRelay';
 import {
-  DEFLATE_WORKER_START_WAIT_MS,
-  DEFLATE_WORKER_STARTS,
+  DEFLATE_SILENCE_MS,
   DeflaterPool,
   deflateWorkerCount,
   deflateWorkersAsked,
-  type DeflateWorker,
 } from '../../src/browser/deflaterPool';
 import {
   BlockOutOfMemory,
@@ -16,43 +14,21 @@ import {
   type DeflateAnswer,
   type DeflateRequest,
 } from '../../src/browser/worker/deflateProtocol';
+import { FakeWorker } from '../support/fakeWorker';
 
-/** A stand-in worker: it records what it is sent; the test makes it speak. */
-class FakeWorker implements DeflateWorker {
-  readonly received: DeflateRequest[] = [];
-  terminated = false;
-  private readonly listeners = new Map<string, ((event: never) => void)[]>();
-
-  postMessage(message: DeflateRequest): void {
-    this.received.push(message);
-  }
-  addEventListener(type: string, listener: (event: never) => void): void {
-    this.listeners.set(type, [...(this.listeners.get(type) ?? []), listener]);
-  }
-  terminate(): void {
-    this.terminated = true;
-  }
-  private emit(type: string, event: unknown): void {
-    for (const listener of this.listeners.get(type) ?? []) listener(event as never);
-  }
-  ready(): void {
-    this.emit('message', { data: { ready: true } });
-  }
+/** A stand-in deflate worker that can also answer a block with itself, as if deflated. */
+class FakeDeflateWorker extends FakeWorker<DeflateRequest, DeflateAnswer> {
   answer(answer: DeflateAnswer): void {
-    this.emit('message', { data: answer });
+    this.say(answer);
   }
-  /** The whole block back, as if deflated. */
   echo(request: DeflateRequest = this.received[this.received.length - 1]): void {
     this.answer({ id: request.id, deflated: request.bytes, crc: request.id, spent: request.bytes.buffer });
   }
-  fail(message = 'script not found'): void {
-    this.emit('error', Object.assign(new Event('error', { cancelable: true }), { message }));
-  }
 }
 
-let started: FakeWorker[];
+let started: FakeDeflateWorker[];
 const start = () => {
-  const worker = new FakeWorker();
+  const worker = new FakeDeflateWorker();
   started.push(worker);
   return worker;
 };
@@ -97,26 +73,25 @@ describe('the pool spreads blocks and hears each answer', () => {
 });
 
 describe('a worker that does not start or fails ends no conversion in a wait', () => {
-  it('a worker that never says it listens is replaced, and its blocks go to the replacement', async () => {
+  it('a worker that holds blocks and says nothing for a minute is replaced, and its blocks go to the replacement', async () => {
     const pool = new DeflaterPool(1, start);
-    const deflating = pool.deflate(block(), 0, false);
-    await vi.advanceTimersByTimeAsync(DEFLATE_WORKER_START_WAIT_MS);
+    started[0].ready();
+    const first = pool.deflate(block(), 0, false);
+    const second = pool.deflate(block(), 0, false);
+    await vi.advanceTimersByTimeAsync(DEFLATE_SILENCE_MS - 1);
+    started[0].echo(started[0].received[0]);
+    await expect(first).resolves.toBeDefined();
+    // Each answer starts the wait again.
+    await vi.advanceTimersByTimeAsync(DEFLATE_SILENCE_MS - 1);
+    expect(started).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(1);
     expect(started).toHaveLength(2);
     expect(started[0].terminated).toBe(true);
     started[1].ready();
-    expect(started[1].received).toHaveLength(1);
+    expect(started[1].received.map((request) => request.bytes)).toEqual([block()]);
     started[1].echo();
-    await expect(deflating).resolves.toBeDefined();
-  });
-
-  it(`after ${DEFLATE_WORKER_STARTS} workers that never listen, the block fails`, async () => {
-    const pool = new DeflaterPool(1, start);
-    const deflating = pool.deflate(block(), 0, false);
-    const failed = expect(deflating).rejects.toBeInstanceOf(CompressorUnavailable);
-    await vi.advanceTimersByTimeAsync(DEFLATE_WORKER_START_WAIT_MS * DEFLATE_WORKER_STARTS);
-    await failed;
-    expect(started).toHaveLength(DEFLATE_WORKER_STARTS);
-    expect(pool.failed).toBe(true);
+    await expect(second).resolves.toBeDefined();
+    expect(pool.failed).toBe(false);
   });
 
   it('a worker that fails (its script missing) fails the blocks it holds and those sent to it later', async () => {
@@ -133,7 +108,7 @@ describe('a worker that does not start or fails ends no conversion in a wait', (
     const request = (id: number): DeflateRequest => ({ id, bytes: block(), dictionarySize: 0, last: false });
     relay.deflate(request(7), (answer) => answers.push(answer));
     started[0].fail();
-    await vi.waitFor(() => expect(answers).toEqual([{ id: 7, unavailable: 'script not found' }]));
+    await vi.waitFor(() => expect(answers).toEqual([{ id: 7, unavailable: expect.stringContaining('script not found') }]));
     relay.deflate(request(8), (answer) => answers.push(answer));
     expect(started).toHaveLength(2);
     expect(started[0].terminated).toBe(true);

@@ -6,14 +6,13 @@ namespace vtproj {
 
 const char* status_name(ProcessStatus status) {
   switch (status) {
-    case ProcessStatus::Fixed:
-      return "fixed";
-    case ProcessStatus::AlreadyFixed:
-      return "already_fixed";
-    case ProcessStatus::Error:
-      break;
+#define VTPROJ_STATUS_CASE(name, text) \
+  case ProcessStatus::name:            \
+    return text;
+    VTPROJ_RESULT_STATUSES(VTPROJ_STATUS_CASE)
+#undef VTPROJ_STATUS_CASE
   }
-  return "error";
+  return status_name(ProcessStatus::Error);
 }
 
 std::string to_json(const ProcessResult& result) {

@@ -7,9 +7,15 @@
 
 #include "vtproj/catalogue/error_key.h"
 
+#include "vtproj/core/result_statuses.h"
+
 namespace vtproj {
 
-enum class ProcessStatus { Fixed, AlreadyFixed, Error };
+enum class ProcessStatus {
+#define VTPROJ_STATUS_MEMBER(name, text) name,
+  VTPROJ_RESULT_STATUSES(VTPROJ_STATUS_MEMBER)
+#undef VTPROJ_STATUS_MEMBER
+};
 
 struct ProcessResult {
   ProcessStatus status = ProcessStatus::Error;
@@ -35,7 +41,7 @@ struct ProcessResult {
   }
 };
 
-// "fixed", "already_fixed" or "error".
+// The status's name in the result record (result_statuses.h).
 const char* status_name(ProcessStatus status);
 
 // Compact JSON: {"status":...,"message":...[,"output_path":...]} in that

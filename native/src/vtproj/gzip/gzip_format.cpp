@@ -80,7 +80,8 @@ void GzipHeaderParser::take(std::uint8_t byte) {
       fixed_[fixed_seen_++] = byte;
       if (fixed_seen_ < sizeof fixed_) return;
       flags_ = fixed_[3];
-      if (fixed_[0] != 0x1f || fixed_[1] != 0x8b || fixed_[2] != 8 || (flags_ & ~kKnownFlags) != 0) {
+      if (fixed_[0] != kGzipMagic[0] || fixed_[1] != kGzipMagic[1] || fixed_[2] != kGzipMethodDeflate ||
+          (flags_ & ~kKnownFlags) != 0) {
         return fail(kGzipInvalidHeader);
       }
       return next_field();

@@ -22,11 +22,16 @@ inline constexpr std::string_view kGzipUnexpectedEof = "unexpected end of file";
 
 inline constexpr std::size_t kGzipTrailerSize = 8;
 
+// The two bytes every member starts with, and the one compression method
+// the format defines (deflate).
+inline constexpr std::uint8_t kGzipMagic[2] = {0x1f, 0x8b};
+inline constexpr std::uint8_t kGzipMethodDeflate = 8;
+
 // The header every copy starts with: deflate, no flags, no time, no extra
 // flags, operating system unknown, so the same text always gives the same
 // bytes.
-inline constexpr std::uint8_t kGzipCopyHeader[10] = {0x1f, 0x8b, 0x08, 0x00, 0x00,
-                                                     0x00, 0x00, 0x00, 0x00, 0xff};
+inline constexpr std::uint8_t kGzipCopyHeader[10] = {
+    kGzipMagic[0], kGzipMagic[1], kGzipMethodDeflate, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff};
 
 // Writes a member's trailer: the CRC-32 and the length (modulo 2^32) of its
 // text, little-endian.

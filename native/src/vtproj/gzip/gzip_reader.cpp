@@ -82,12 +82,11 @@ GzipReader::~GzipReader() = default;
 // bytes are the gzip magic. Anything else after a member is not read.
 GzipReader::Next GzipReader::next_member() {
   State& s = *state_;
-  constexpr std::uint8_t kMagic[2] = {0x1f, 0x8b};
   while (s.magic_seen < 2) {
     if (!s.refill()) return s.waiting ? Next::Waiting : Next::None;
     const std::uint8_t byte = s.input[s.pos++];
     s.magic[s.magic_seen++] = byte;
-    if (byte != kMagic[s.magic_seen - 1]) return Next::None;
+    if (byte != kGzipMagic[s.magic_seen - 1]) return Next::None;
   }
   s.header = GzipHeaderParser();
   s.header.feed(s.magic, 2);

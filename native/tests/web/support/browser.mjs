@@ -45,13 +45,13 @@ async function stop(child) {
   await once(child, "exit");
 }
 
-// For a test file: the server (of `folder`, else build/web) and a browser
-// started before its tests and stopped after them; downloads go to a folder
-// of the file's own.
-export function browserForTests({ folder } = {}) {
+// For a test file: the server (of `folder`, else build/web; or the one
+// `serve` starts) and a browser started before its tests and stopped after
+// them; downloads go to a folder of the file's own.
+export function browserForTests({ folder, serve = serveWeb } = {}) {
   const web = { engine, downloads: mkdtempSync(path.join(os.tmpdir(), "vtproj-web-downloads-")) };
   before(async () => {
-    web.server = await serveWeb({ folder: typeof folder === "function" ? folder() : folder });
+    web.server = await serve({ folder: typeof folder === "function" ? folder() : folder });
     web.session = await startEngine(engine, { downloads: web.downloads });
     web.address = web.server.address;
   });

@@ -1,30 +1,15 @@
-// Converts one File in the worker: its bytes are streamed into the engine
-// (WebAssembly), which reads the gzip file as the desktop does (its own
-// reader on zlib's inflater), checks the text and rewrites it; the copy's
-// text comes out in blocks that the deflate workers compress side by side
-// (zlib in WebAssembly, as the desktop does it). Input goes in a few hundred
-// KiB at a time and the copy's blocks leave as they are made, so memory
-// stays bounded whatever the file's size.
-import { errorText } from '../../app/errorText';
+// Converts one File in the worker: streams its bytes into the engine, hands
+// the copy's blocks to be deflated, and publishes the copy (beside the
+// input, or as a download); the pipeline around it is told in
+// convert.worker.ts.
+import { errorText } from '../../common/errorText';
+import { InputPieceBytes } from '../../generated/engineInterface';
+import type { ConversionReply, CopyDestination } from './conversionProtocol';
 import { Engine, PublishOutcome, Step, Unreadable } from './engine';
 import { CopyCollector, CopyWriteError, type CopyBlock } from './copyCollector';
 import { CompressorUnavailable, type BlockDeflaters } from './deflateProtocol';
-import { copyName, MAX_DOWNLOAD_NAME_BYTES } from '../downloadName';
+import { copyName, MAX_DOWNLOAD_NAME_BYTES } from './downloadName';
 import { entryExists, publishBeside, type FolderTarget } from './publishBeside';
-
-/** Where a converted copy goes: beside the input in a granted folder, or a download. */
-export type CopyDestination = { kind: 'folder'; folder: FolderTarget } | { kind: 'download' };
-
-/** The worker's answer for one file. */
-export interface ConversionReply {
-  /** The result record as JSON text, exactly as the engine composed it. */
-  result: string;
-  /** A copy to offer as a download, when that is where it goes: under `name`, which `outputName` was made safe into. */
-  download?: { blob: Blob; name: string; outputName: string };
-}
-
-/** The most bytes handed to the engine at once (a File's stream may give more). */
-const INPUT_PIECE_BYTES = 256 * 1024;
 
 /** How a pass ended: the engine's step, or a result for a file that could not be read at all. */
 type PassEnd = Step.ResultReady | Step.CopyWritten | Step.ReadAgain | { result: string };
@@ -40,11 +25,15 @@ async function runPass(
   file: File,
   firstPass: boolean,
   take: (block: CopyBlock) => Promise<void>,
+  progress: (read: number) => void,
 ): Promise<PassEnd> {
   // Hands over the copy's blocks until the engine wants input or has ended.
   const drain = async (step: Step): Promise<Step> => {
     while (step === Step.OutputReady || step === Step.CopyWritten) {
-      for (let block = engine.takeBlock(); block; block = engine.takeBlock()) await take(block);
+      for (let block = engine.takeBlock(); block; block = engine.takeBlock()) {
+        await take(block);
+        progress(bytesRead);
+      }
       if (step === Step.CopyWritten) return step;
       step = engine.run();
     }
@@ -72,10 +61,12 @@ async function runPass(
         // The engine always ends a pass at the end of the input.
         return step as PassEnd;
       }
-      bytesRead += chunk.value.length;
-      for (let at = 0; at < chunk.value.length; at += INPUT_PIECE_BYTES) {
-        const step = await drain(engine.input(chunk.value.subarray(at, at + INPUT_PIECE_BYTES)));
+      for (let at = 0; at < chunk.value.length; at += InputPieceBytes) {
+        const piece = chunk.value.subarray(at, at + InputPieceBytes);
+        bytesRead += piece.length;
+        const step = await drain(engine.input(piece));
         if (step !== Step.NeedInput) return step as PassEnd;
+        progress(bytesRead);
       }
     }
   } finally {
@@ -91,15 +82,17 @@ async function unreadable(engine: Engine, firstPass: boolean, error: unknown): P
 }
 
 /**
- * Converts `file`, publishing the copy at `destination`. Every outcome,
- * refusals and failures included, is a result record; nothing is thrown for
- * a file's problems.
+ * Converts `file`, publishing the copy at `destination`; `progress` hears
+ * how many of its bytes were read, often. Every outcome, refusals and
+ * failures included, is a result record; nothing is thrown for a file's
+ * problems.
  */
 export async function convertFile(
   engine: Engine,
   deflaters: BlockDeflaters,
   file: File,
   destination: CopyDestination,
+  progress: (read: number) => void = () => undefined,
 ): Promise<ConversionReply> {
   const named = engine.outputName(file.name);
   if ('result' in named) return { result: named.result };
@@ -121,14 +114,14 @@ export async function convertFile(
   const take = (block: CopyBlock): Promise<void> => copy.add(block);
 
   try {
-    let outcome = await runPass(engine, file, true, take);
+    let outcome = await runPass(engine, file, true, take, progress);
     if (outcome === Step.ReadAgain) {
       // More text came before the version than the engine holds back: the
       // copy is made from a second reading.
       copy.discard();
       if (!engine.secondPass()) return { result: engine.text() };
       copy = newCopy();
-      outcome = await runPass(engine, file, false, take);
+      outcome = await runPass(engine, file, false, take, progress);
     }
     if (outcome === Step.CopyWritten) return await publish(engine, copy, outputName, file.name, folder);
     copy.discard();

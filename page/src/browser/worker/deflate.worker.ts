@@ -1,22 +1,32 @@
 // A deflate worker: deflates blocks of copies with zlib compiled to
 // WebAssembly (native/src/web/deflate_exports.cpp), the same block deflater
-// the desktop uses, so its copies are the same bytes. The page runs several
-// of these for the conversion worker (deflaterPool.ts).
+// the desktop uses, so its copies are the same bytes.
 import createDeflater from 'web-engine/vtproj_deflate.mjs';
 import wasmUrl from 'web-engine/vtproj_deflate.wasm?url';
-import { errorText } from '../../app/errorText';
+import { errorText } from '../../common/errorText';
 import { deflateBlock, type DeflaterModule } from './blockDeflater';
-import type { DeflateAnswer, DeflateRequest, DeflateWorkerReady } from './deflateProtocol';
+import type { DeflateAnswer, DeflateRequest } from './deflateProtocol';
+import { fetchWebAssembly, type WorkerStart } from './workerStart';
 
-const loading = new Promise<DeflaterModule>((resolve, reject) => {
+const announce = (start: WorkerStart) => self.postMessage(start);
+announce({ started: true });
+
+const loading = (async () => {
+  const wasmBinary = await fetchWebAssembly(wasmUrl, (bytes) => announce({ loading: bytes }));
   // A module that aborts while it loads does not reject its promise in every
   // browser: its abort does.
-  createDeflater({ locateFile: () => wasmUrl, onAbort: (what: unknown) => reject(new Error(String(what))) }).then(
-    (module) => resolve(module as DeflaterModule),
-    reject,
-  );
-});
-loading.catch(() => undefined);
+  return new Promise<DeflaterModule>((resolve, reject) => {
+    createDeflater({
+      wasmBinary,
+      locateFile: () => wasmUrl,
+      onAbort: (what: unknown) => reject(new Error(String(what))),
+    }).then((module) => resolve(module as DeflaterModule), reject);
+  });
+})();
+loading.then(
+  () => announce({ ready: true }),
+  (error: unknown) => announce({ startFailed: errorText(error) }),
+);
 
 self.addEventListener('message', (event: MessageEvent<DeflateRequest>) => {
   const request = event.data;
@@ -36,7 +46,3 @@ self.addEventListener('message', (event: MessageEvent<DeflateRequest>) => {
     (error: unknown) => self.postMessage({ id: request.id, unavailable: errorText(error) } satisfies DeflateAnswer),
   );
 });
-
-// Blocks are sent from here on; the pool starts another worker when this is
-// never heard (a browser now and then never runs a new worker's script).
-self.postMessage({ ready: true } satisfies DeflateWorkerReady);

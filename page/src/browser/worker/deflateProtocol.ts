@@ -1,7 +1,5 @@
-// Blocks of a copy on their way to a deflate worker and back: the
-// conversion worker asks the page (deflateRelay.ts), which runs the deflate
-// workers (deflaterPool.ts), and each deflate worker (deflate.worker.ts)
-// answers the page.
+// Blocks of a copy on their way to a deflate worker and back, and what a
+// block's answer stands for (the route is told in convert.worker.ts).
 
 /** One block of the copy: its dictionary, then its text (transferred). */
 export interface DeflateRequest {
@@ -22,11 +20,6 @@ export type DeflateAnswer =
   | { id: number; outOfMemory: true }
   /** No deflater could deflate it: its worker did not start, load or run. */
   | { id: number; unavailable: string };
-
-/** What a deflate worker says once its script runs: it takes blocks from now on. */
-export interface DeflateWorkerReady {
-  ready: true;
-}
 
 /** The compressor could not run: the converter's failure, not the file's. */
 export class CompressorUnavailable extends Error {}

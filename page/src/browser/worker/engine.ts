@@ -1,14 +1,19 @@
 // The WebAssembly engine as the worker uses it: typed calls over the module's
 // exported functions, with bytes and texts passed through its memory.
 // native/src/web/engine_exports.cpp is the other side.
-import { Answer, BlockKind, PublishOutcome, Step, Unreadable, type EngineModule } from '../../generated/engineInterface';
+import {
+  Answer,
+  BlockBufferBytes,
+  BlockKind,
+  PublishOutcome,
+  Step,
+  Unreadable,
+  type EngineModule,
+} from '../../generated/engineInterface';
 import type { CopyBlock } from './copyCollector';
 
 // The engine's codes, declared once in native/src/web/engine_interface.h.
 export { PublishOutcome, Step, Unreadable, type EngineModule } from '../../generated/engineInterface';
-
-/** A block with its dictionary: 512 KiB and 32 KiB, so any buffer fits any block. */
-const BLOCK_BUFFER_BYTES = 544 * 1024;
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
@@ -93,7 +98,7 @@ export class Engine {
     const at = this.module._vt_block_data();
     const size = this.module._vt_block_size();
     const spare = this.spare.findIndex((buffer) => buffer.byteLength >= size);
-    const buffer = spare >= 0 ? this.spare.splice(spare, 1)[0] : new ArrayBuffer(Math.max(size, BLOCK_BUFFER_BYTES));
+    const buffer = spare >= 0 ? this.spare.splice(spare, 1)[0] : new ArrayBuffer(Math.max(size, BlockBufferBytes));
     const bytes = new Uint8Array(buffer, 0, size);
     bytes.set(this.module.HEAPU8.subarray(at, at + size));
     const dictionarySize = this.module._vt_block_dictionary_size();

@@ -9,7 +9,7 @@
 // (Chromium 156, Firefox 153). So the page writes beside the input only
 // where the browser is seen to refuse a move onto an existing file
 // (`moveKeepsExisting`); anywhere else the copy is offered as a download.
-import { errorText } from '../../app/errorText';
+import { errorText } from '../../common/errorText';
 import { PublishOutcome } from './engine';
 
 /** The input's folder, as granted to the page. */

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { copyName, MAX_DOWNLOAD_NAME_BYTES, MAX_NAME_BYTES, safeFolder, safeName } from '../../src/browser/downloadName';
+import { copyName, MAX_DOWNLOAD_NAME_BYTES, MAX_NAME_BYTES, safeFolder, safeName } from '../../../src/browser/worker/downloadName';
 
 const bytes = (text: string) => new TextEncoder().encode(text).length;
 
