@@ -6,7 +6,6 @@
 
 #include "cli/display_name.h"
 #include "vtproj/base/utf8.h"
-#include "vtproj/core/project_path.h"
 
 namespace vtproj::cli {
 
@@ -28,12 +27,12 @@ std::string json_record(std::string_view path, const ProcessResult& result) {
   const std::string record = to_json(result);
   line += ',';
   line.append(record, 1);  // without its opening brace
-  // The record's "output_path" is text; the copy's exact name comes from the
-  // input's, as the conversion made it.
-  const auto output = result.status == ProcessStatus::Fixed ? output_location_for(path) : std::nullopt;
-  if (output && !is_valid_utf8(output->path)) {
+  // The record's "output_path" is text; the copy's exact path comes with the
+  // result.
+  const auto& output = result.output_path_bytes;
+  if (result.status == ProcessStatus::Fixed && output && !is_valid_utf8(*output)) {
     line.pop_back();
-    line += ",\"output_path_bytes\":" + name_bytes(output->path).dump() + "}";
+    line += ",\"output_path_bytes\":" + name_bytes(*output).dump() + "}";
   }
   return line;
 }
@@ -45,11 +44,13 @@ std::string summary_line(std::size_t converted, std::size_t already_fixed, std::
 }
 
 bool Report::add(std::string_view path, const ProcessResult& result) {
-  const bool failure = result.status == ProcessStatus::Error;
+  const bool failure =
+      result.status == ProcessStatus::Error || result.status == ProcessStatus::Stopped;
   switch (result.status) {
     case ProcessStatus::Fixed: ++converted_; break;
     case ProcessStatus::AlreadyFixed: ++already_fixed_; break;
-    case ProcessStatus::Error: ++failed_; break;
+    case ProcessStatus::Error:
+    case ProcessStatus::Stopped: ++failed_; break;
   }
   if (style_.quiet && !failure) return true;
   if (style_.json) return out_.write(json_record(path, result) + "\n");

@@ -53,6 +53,7 @@ TEST(Commands, UnknownNamesAreLeftToTheShellAndStartNothing) {
 TEST(Commands, KnownNamesRunAsTasksThatAnswerWhenTheyEnd) {
   FakeApp app;
   app.manage(catalogue());
+  app::install_commands(app, {});
   Call texts = make_call("get_ui_messages");
   Call missing = make_call("process_vtproj_file", R"({"filePath":"/nonexistent/dir/x.vtproj"})");
   for (Call* call : {&texts, &missing}) {
@@ -79,15 +80,14 @@ TEST(Commands, ConversionRunningWhenTheApplicationQuitsStopsAndLeavesNothing) {
     const std::filesystem::path dir = pattern;
     std::ofstream(dir / "cut.vtproj", std::ios::binary)
         << vtproj::testing::gzip_member("<Project Version=\"44\"></Project>");
-    if (hidden_copy) ::setenv("VTPROJ_TEST_HIDDEN_TEMPORARY_OUTPUT", "1", 1);
     FakeApp app;
     app.manage(catalogue());
-    app.stopping_flag = true;
+    app::install_commands(app, {.hidden_temporary_output = hidden_copy});
     const nlohmann::json arguments = {{"filePath", (dir / "cut.vtproj").string()}};
     Call call = make_call("process_vtproj_file", arguments.dump());
     ASSERT_TRUE(app::dispatch_command(app, call.invocation));
+    app.begin_stopping();
     app.tasks.back()();
-    ::unsetenv("VTPROJ_TEST_HIDDEN_TEMPORARY_OUTPUT");
     EXPECT_EQ(call.answer->ok, false);
     EXPECT_EQ(call.answer->text, "the application is quitting");
     std::set<std::string> names;
@@ -120,6 +120,7 @@ TEST(Commands, ProcessVtprojFileRejectsArgumentsWithoutAStringPath) {
   };
   FakeApp app;
   app.manage(catalogue());
+  app::install_commands(app, {});
   for (const Case& c : cases) {
     Call call = make_call("process_vtproj_file", c.arguments);
     ASSERT_TRUE(app::dispatch_command(app, call.invocation));

@@ -73,7 +73,7 @@ class ChangedBetweenReadings : public ConversionTest,
 TEST_P(ChangedBetweenReadings, NothingIsPublished) {
   write("x.vtproj", stored_member(late_project()));
   ConvertOptions options;
-  options.between_passes = [&] { GetParam().apply(*this, path("x.vtproj")); };
+  options.hooks.between_passes = [&] { GetParam().apply(*this, path("x.vtproj")); };
   EXPECT_EQ(convert("x.vtproj", options).message, failed_decompress(kInputChangedDescription));
   EXPECT_EQ(entries(), std::set<std::string>{"x.vtproj"});
 }
@@ -140,7 +140,7 @@ TEST_F(ConversionTest, PipeWhoseWriterComesLateGivesTheCompleteCopy) {
   std::thread late;
   ConvertOptions options;
   options.pipe_writer_wait = std::chrono::seconds(30);
-  options.waiting_for_pipe_writer = [&, reader = ::gettid()] {
+  options.on_waiting_for_writer = [&, reader = ::gettid()] {
     late = std::thread([&, reader] {
       while (!converted && !blocked_in_poll(reader)) std::this_thread::yield();
       writer.emplace(path("p.vtproj"));
@@ -174,7 +174,7 @@ TEST_F(ConversionTest, PipeWaitEndsOnlyWhenNoWriterCame) {
   const std::string member = gzip_member("<Project Version=\"44\"></Project>");
   options.pipe_writer_wait = std::chrono::milliseconds(50);
   std::thread late;
-  options.waiting_for_pipe_writer = [&] {
+  options.on_waiting_for_writer = [&] {
     const int fd = ::open(path("quiet.vtproj").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     late = std::thread([&, fd] {
       std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -10,6 +10,8 @@ const char* status_name(ProcessStatus status) {
       return "fixed";
     case ProcessStatus::AlreadyFixed:
       return "already_fixed";
+    case ProcessStatus::Stopped:
+      return "stopped";
     case ProcessStatus::Error:
       break;
   }
