@@ -46,11 +46,12 @@ bool needs_lookup(const Entry& entry) {
   return entry.type == DT_UNKNOWN || entry.type == DT_DIR || is_project_name(entry.name);
 }
 
-// The entries of the folder open on `fd` that need a lookup, except "." and
-// "..", sorted; the errno value on failure. The folder's own descriptor
-// stays open.
+// The entries of the folder freshly opened on `fd` that need a lookup,
+// except "." and "..", sorted; the errno value on failure. The listing reads
+// through a duplicate (a folder that may be listed but not entered cannot be
+// opened again from inside), so the folder's own descriptor stays open.
 int sorted_entries(int fd, std::vector<Entry>& entries) {
-  const int listing_fd = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int listing_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (listing_fd < 0) return errno;
   DIR* const dir = ::fdopendir(listing_fd);
   if (dir == nullptr) {
@@ -123,7 +124,11 @@ class Walk {
     int error = ::fstat(fd.get(), &info) == 0 ? 0 : errno;
     if (error == 0) error = sorted_entries(fd.get(), entries);
     if (error != 0) return fail(error);
-    if (levels_.size() >= kHeldLevels) levels_.back().fd.reset();
+    // The parent's descriptor goes only when the way back through ".." is
+    // open (a folder that may be listed but not entered has none).
+    if (levels_.size() >= kHeldLevels && reopen_parent(fd.get(), levels_.back()).valid()) {
+      levels_.back().fd.reset();
+    }
     levels_.push_back({std::move(entries), 0, path_.size(), std::move(fd), info.st_dev, info.st_ino});
     return true;
   }

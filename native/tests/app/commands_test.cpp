@@ -30,6 +30,14 @@ vtproj::Messages catalogue() {
   return std::get<vtproj::Messages>(loaded);
 }
 
+std::set<std::string> names_in(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
 struct Call {
   shell::Invocation invocation;
   std::shared_ptr<RecordingReply::Answer> answer = std::make_shared<RecordingReply::Answer>();
@@ -95,11 +103,7 @@ TEST(Commands, ConversionRunningWhenTheApplicationQuitsStopsAndLeavesNothing) {
     app.tasks.back()();
     EXPECT_EQ(call.answer->ok, false);
     EXPECT_EQ(call.answer->text, "the application is quitting");
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-      names.insert(entry.path().filename().string());
-    }
-    EXPECT_EQ(names, std::set<std::string>{"cut.vtproj"});
+    EXPECT_EQ(names_in(dir), std::set<std::string>{"cut.vtproj"});
     std::filesystem::remove_all(dir);
   }
 }
@@ -141,11 +145,7 @@ TEST(Commands, ConversionHeldByASilentPipeEndsWhenTheApplicationStops) {
   ::close(writer);
   EXPECT_EQ(call.answer->ok, false);
   EXPECT_EQ(call.answer->text, "the application is quitting");
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  EXPECT_EQ(names, std::set<std::string>{"silent.vtproj"});
+  EXPECT_EQ(names_in(dir), std::set<std::string>{"silent.vtproj"});
   std::filesystem::remove_all(dir);
 }
 

@@ -1,7 +1,6 @@
 // Inputs read in several members, read twice, or that cannot be read twice.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +24,7 @@ namespace {
 
 using testing::CliCall;
 using testing::CliRun;
+using testing::blocked_in_poll;
 using testing::ConversionTest;
 using testing::PipeWriter;
 using testing::run_cli;
@@ -117,15 +117,6 @@ TEST_F(ConversionTest, PipeWithLateVersionGivesTheCompleteCopy) {
   ASSERT_EQ(result.status, ProcessStatus::Fixed) << result.message;
   EXPECT_EQ(gunzip(read("p_fixed.vtproj")), replace_version_in_xml(text));
   EXPECT_EQ(entries(), (std::set<std::string>{"p.vtproj", "p_fixed.vtproj"}));
-}
-
-// Whether the thread `tid` of this process is blocked in poll(), as the
-// kernel reports it.
-bool blocked_in_poll(pid_t tid) {
-  std::ifstream syscall("/proc/self/task/" + std::to_string(tid) + "/syscall");
-  long number = -1;
-  syscall >> number;
-  return number == SYS_poll || number == SYS_ppoll;
 }
 
 // A pipe's writer may come after its reader has started: the reader waits

@@ -4,20 +4,20 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <future>
 #include <thread>
 
+#include "support/pipe_writer.h"
 #include "vtproj/conversion_fixture.h"
 #include "vtproj/files/stop_request.h"
 
 namespace vtproj {
 namespace {
 
+using testing::blocked_in_poll;
 using testing::ConversionTest;
 using testing::gzip_member;
 
@@ -32,15 +32,6 @@ ProcessResult convert_or_release(const ConversionTest& test, const std::string& 
     release();
   }
   return running.get();
-}
-
-// Whether the thread `tid` of this process is blocked in poll(), as the
-// kernel reports it.
-bool blocked_in_poll(pid_t tid) {
-  std::ifstream syscall("/proc/self/task/" + std::to_string(tid) + "/syscall");
-  long number = -1;
-  syscall >> number;
-  return number == SYS_poll || number == SYS_ppoll;
 }
 
 TEST_F(ConversionTest, StopBetweenPiecesEndsTheConversionAndRemovesItsCopy) {
