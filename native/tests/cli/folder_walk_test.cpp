@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/address_sanitizer.h"
 #include "support/deep_tree.h"
 #include "vtproj/conversion_fixture.h"
 
@@ -171,8 +172,9 @@ TEST_F(FolderWalkTest, DeepTreeIsWalkedUnderSmallStackAndDescriptorLimits) {
   EXPECT_EQ(counts[0], 1) << "files found";
   EXPECT_EQ(counts[1], 0) << "failures";
   // One path of 20,000 bytes and one small level per folder: a few MiB at
-  // most, where a path per level would take 100 MB.
-  EXPECT_LT(counts[2], 16 * 1024) << "KiB more at the peak";
+  // most, where a path per level would take 100 MB. (AddressSanitizer keeps
+  // freed memory aside, so its peak counts every allocation ever made.)
+  if (!testing::kAddressSanitizer) EXPECT_LT(counts[2], 16 * 1024) << "KiB more at the peak";
 }
 
 }  // namespace
