@@ -18,10 +18,11 @@ namespace vtproj::cli {
 
 namespace {
 
-// Folders at most this deep keep their descriptors while the walk is below
-// them; a deeper folder lets its descriptor go when the walk enters a
-// subfolder and takes it back through that subfolder's ".." on the way out,
-// so the walk holds a bounded number of descriptors however deep the tree.
+// The walk's first kHeldLevels folders on the way down (the named one is the
+// first) keep their descriptors while the walk is below them; a deeper
+// folder lets its descriptor go when the walk enters a subfolder and takes
+// it back through that subfolder's ".." on the way out, so the walk holds a
+// bounded number of descriptors however deep the tree.
 constexpr std::size_t kHeldLevels = 16;
 
 bool ends_with(std::string_view text, std::string_view tail) {
@@ -81,7 +82,7 @@ struct Level {
   std::vector<Entry> entries;
   std::size_t next = 0;     // the next entry to look up
   std::size_t path_length;  // of the walk's path while in this folder
-  OwnedFd fd;               // let go while below, when deeper than kHeldLevels
+  OwnedFd fd;               // let go while below, past the first kHeldLevels levels
   dev_t device;
   ino_t inode;
 
@@ -126,7 +127,7 @@ class Walk {
     if (error != 0) return fail(error);
     // The parent's descriptor goes only when the way back through ".." is
     // open (a folder that may be listed but not entered has none).
-    if (levels_.size() >= kHeldLevels && reopen_parent(fd.get(), levels_.back()).valid()) {
+    if (levels_.size() > kHeldLevels && reopen_parent(fd.get(), levels_.back()).valid()) {
       levels_.back().fd.reset();
     }
     levels_.push_back({std::move(entries), 0, path_.size(), std::move(fd), info.st_dev, info.st_ino});
