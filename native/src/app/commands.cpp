@@ -1,14 +1,16 @@
 #include "app/commands.h"
 
 #include <chrono>
-#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "app/page_contract.h"
+#include "app/running_conversions.h"
 #include "vtproj/catalogue/messages.h"
 #include "vtproj/process.h"
 
@@ -43,10 +45,29 @@ std::optional<std::string> string_argument(Command command, const nlohmann::json
   return found->get<std::string>();
 }
 
-// Thrown from the conversion's progress report once the application is
-// quitting: the engine unwinds between two pieces of text, removing its
-// temporary copy on the way.
-struct Quitting {};
+constexpr char kQuittingText[] = "the application is quitting";
+
+// Converts the file at `path` as one of the running conversions, and answers
+// the call: the result record, or a rejection once the conversion stopped.
+void convert(const std::string& path, const vtproj::Messages& messages,
+             const ConversionSettings& settings, RunningConversions& running,
+             shell::Reply& reply) {
+  std::optional<RunningConversions::Entry> conversion;
+  try {
+    conversion.emplace(running);
+  } catch (const std::system_error& error) {
+    return reply.reject(std::string("the conversion cannot start: ") + error.what());
+  }
+  vtproj::ConvertOptions options;
+  options.background = true;  // the window keeps repainting during a big conversion
+  // A stray named pipe must not stall the rest of a batch.
+  options.pipe_writer_wait = std::chrono::seconds(10);
+  options.stop = &conversion->stop();
+  options.hooks.hidden_temporary_output = settings.hidden_temporary_output;
+  const vtproj::ProcessResult result = vtproj::process_vtproj_file(path, messages, options);
+  if (result.status == vtproj::ProcessStatus::Stopped) return reply.reject(kQuittingText);
+  reply.resolve(vtproj::to_json(result));
+}
 
 // Runs one command to its end, on a worker thread, and answers the call.
 void run_command(const shell::App& app, Command command, const nlohmann::json& arguments,
@@ -57,27 +78,26 @@ void run_command(const shell::App& app, Command command, const nlohmann::json& a
     case Command::ProcessVtprojFile: {
       const std::optional<std::string> path = string_argument(command, arguments, reply);
       if (!path) return;
-      vtproj::ConvertOptions options;
-      options.background = true;  // the window keeps repainting during a big conversion
-      // A stray named pipe must not stall the rest of a batch.
-      options.pipe_writer_wait = std::chrono::seconds(10);
-      options.on_input_read = [&app](std::uint64_t) {
-        if (app.stopping()) throw Quitting{};
-      };
-      // Tests make the copy take the path of file systems without unnamed
-      // files; never set otherwise.
-      options.hidden_temporary_output = std::getenv(kHiddenTemporaryOutputVariable) != nullptr;
-      try {
-        const vtproj::ProcessResult result = vtproj::process_vtproj_file(*path, messages, options);
-        return reply.resolve(vtproj::to_json(result));
-      } catch (const Quitting&) {
-        return reply.reject("the application is quitting");
-      }
+      const auto* settings = app.state<ConversionSettings>();
+      const auto* running = app.state<SharedRunningConversions>();
+      if (!settings || !running) return reply.reject("the commands are not installed");
+      return convert(*path, messages, *settings, **running, reply);
     }
   }
 }
 
 }  // namespace
+
+ConversionSettings conversion_settings_from_environment() {
+  return {.hidden_temporary_output = std::getenv(kHiddenTemporaryOutputVariable) != nullptr};
+}
+
+void install_commands(shell::App& app, ConversionSettings settings) {
+  app.manage(settings);
+  auto running = std::make_shared<RunningConversions>();
+  app.manage(SharedRunningConversions(running));
+  app.on_stopping([running] { running->close(); });
+}
 
 bool dispatch_command(shell::App& app, shell::Invocation& call) {
   const std::optional<Command> command = page::find_command(call.command);

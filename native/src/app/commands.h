@@ -11,4 +11,20 @@ namespace app {
 // answers the call when the command ends.
 bool dispatch_command(shell::App& app, shell::Invocation& call);
 
+// How the window converts, fixed at start-up.
+struct ConversionSettings {
+  // Tests make the copy take the path of file systems without unnamed files
+  // (the environment variable VTPROJ_TEST_HIDDEN_TEMPORARY_OUTPUT); never
+  // set otherwise.
+  bool hidden_temporary_output = false;
+};
+
+// Read once, at start-up.
+ConversionSettings conversion_settings_from_environment();
+
+// Puts what the commands share into the managed state, from the setup hook:
+// `settings`, and the registry of running conversions, which stops them all
+// once the program stops taking work.
+void install_commands(shell::App& app, ConversionSettings settings);
+
 }  // namespace app

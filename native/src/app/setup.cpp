@@ -1,6 +1,7 @@
 #include "app/setup.h"
 
 #include "app/app_menu.h"
+#include "app/commands.h"
 #include "vtproj/catalogue/messages.h"
 #include "vtproj/files/executable_resource_locator.h"
 
@@ -12,6 +13,7 @@ std::optional<std::string> setup(shell::App& app) {
   auto loaded = vtproj::load_messages(vtproj::ExecutableResourceLocator());
   if (auto* failure = std::get_if<std::string>(&loaded)) return *failure;
   app.manage(std::move(std::get<vtproj::Messages>(loaded)));
+  install_commands(app, conversion_settings_from_environment());
 
   if (auto failure = app.set_menu(app_menu())) return failure;
   app.on_menu_event(handle_menu_event);

@@ -18,8 +18,6 @@
 #include "cli/progress_line.h"
 #include "cli/report.h"
 #include "vtproj/base/os_error.h"
-#include "vtproj/base/utf8.h"
-#include "vtproj/core/project_path.h"
 #include "vtproj/process.h"
 
 namespace vtproj::cli {
@@ -100,24 +98,25 @@ class Run {
     return true;
   }
 
-  // A file found by the walk is converted through its folder's descriptor,
-  // so that a folder on its path swapped for a link meanwhile cannot lead the
-  // input or the copy out of the walked tree; the outcome then names it by
-  // the path the walk gave.
+  // A file found by the walk is converted inside the folder the walk holds
+  // open, so that a folder on its path renamed or swapped for a link
+  // meanwhile cannot lead the input or the copy out of the walked tree; the
+  // copy is shown beside the path the walk gave.
   bool convert_in_folder(const std::string& path, int folder_fd, const std::string& name) {
     if (auto skipped = skip(folder_fd, name, path)) return report_.add(path, *skipped);
-    if (!folder_descriptors_usable()) return convert(path);
-    const std::string folder = "/proc/self/fd/" + std::to_string(folder_fd) + "/";
-    ProcessResult result = convert_quietly(path, folder + name);
-    const std::string shown = to_text_lossy(path.substr(0, path.size() - name.size()));
-    replace_all(result.message, folder, shown);
-    if (result.output_path) replace_all(*result.output_path, folder, shown);
-    return report(path, result);
+    const ProjectFile file{folder_fd, name, path.substr(0, path.size() - name.size())};
+    return report(path, with_progress(path, regular_file_size(folder_fd, name),
+                                      [&](const ConvertOptions& options) {
+      return convert_project(file, messages_, options);
+    }));
   }
 
   bool convert(const std::string& path) {
     if (auto skipped = skip(AT_FDCWD, path, path)) return report_.add(path, *skipped);
-    return report(path, convert_quietly(path, path));
+    return report(path, with_progress(path, regular_file_size(AT_FDCWD, path),
+                                      [&](const ConvertOptions& options) {
+      return process_vtproj_file(path, messages_, options);
+    }));
   }
 
   // With --skip-existing, a file whose copy is already there (`name` in
@@ -144,37 +143,32 @@ class Run {
     return report_.add(path, result);
   }
 
-  // Converts the file at `engine_path`, shown as `path` on the progress line.
-  ProcessResult convert_quietly(const std::string& path, const std::string& engine_path) {
+  // Runs `convert` with the run's options, and a progress line for `path`
+  // (of `size` bytes, when known) where one is shown.
+  template <typename Convert>
+  ProcessResult with_progress(const std::string& path, std::optional<std::uint64_t> size,
+                              const Convert& convert) {
     std::unique_ptr<ProgressLine> progress;
     ConvertOptions options = options_;
     if (show_progress_) {
       progress = std::make_unique<ProgressLine>(err_, STDERR_FILENO, display_name(path),
-                                                regular_file_size(engine_path));
+                                                size);
       options.on_input_read = [line = progress.get()](std::uint64_t bytes) { line->update(bytes); };
     }
-    return process_vtproj_file(engine_path, messages_, options);
+    return convert(options);
   }  // the progress line is gone before the outcome is printed
-
-  // Whether a folder's descriptor can be reached as a path (Linux's /proc).
-  static bool folder_descriptors_usable() {
-    static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
-    return usable;
-  }
-
-  static void replace_all(std::string& text, const std::string& from, const std::string& to) {
-    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
-      text.replace(at, from.size(), to);
-    }
-  }
 
   bool fail(const std::string& path, std::string_view code, std::string text) {
     return report_.add(path, ProcessResult::error(code, std::move(text)));
   }
 
-  static std::optional<std::uint64_t> regular_file_size(const std::string& path) {
+  // The size of `name` in the folder open as `folder_fd`, when it is a
+  // regular file.
+  static std::optional<std::uint64_t> regular_file_size(int folder_fd, const std::string& name) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (::fstatat(folder_fd, name.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode)) {
+      return std::nullopt;
+    }
     return static_cast<std::uint64_t>(info.st_size);
   }
 

@@ -31,6 +31,15 @@ using BeforeDescending = std::function<void(const std::string& path)>;
 // other failure to look an entry up is reported. Each folder's names are read
 // before any file in it is reported, so copies written meanwhile are never
 // visited. Returns false when a callback stopped it.
+//
+// The walk recurses nowhere and keeps one path, so its stack is fixed and its
+// memory grows with the depth only by each folder's own entries. The few
+// folders nearest the top keep their descriptors; deeper ones let theirs go
+// while the walk is below them and take them back through ".." (checked to
+// be the same folder) on the way out, so the descriptors held stay few
+// however deep the tree. A folder whose subfolder was moved elsewhere during
+// the walk cannot be returned to that way: its remaining entries are reported
+// as one failure of that folder.
 bool walk_folder(const std::string& folder, const FoundFile& on_file,
                  const FailedEntry& on_failure, const BeforeDescending& before_descending = {});
 

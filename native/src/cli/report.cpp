@@ -6,7 +6,6 @@
 
 #include "cli/display_name.h"
 #include "vtproj/base/utf8.h"
-#include "vtproj/core/project_path.h"
 
 namespace vtproj::cli {
 
@@ -45,9 +44,8 @@ std::string json_record(std::string_view path, const ProcessResult& result) {
   record["message"] = result.message;
   if (result.status == ProcessStatus::Error) record["code"] = result.code;
   if (result.status == ProcessStatus::Fixed && result.output_path) {
-    // The copy's exact name comes from the input's, as the conversion made it.
-    const auto output = output_location_for(path);
-    add_output_path(record, *result.output_path, output ? output->path : *result.output_path);
+    // The copy's exact path comes with the result.
+    add_output_path(record, *result.output_path, result.output_path_bytes.value_or(*result.output_path));
   }
   return line_of(record);
 }
@@ -74,9 +72,12 @@ bool Report::add(std::string_view path, const ProcessResult& result) {
   switch (result.status) {
     case ProcessStatus::Fixed: ++tally_.converted; break;
     case ProcessStatus::AlreadyFixed: ++tally_.already_fixed; break;
-    case ProcessStatus::Error: ++tally_.failed; break;
+    case ProcessStatus::Error:
+    case ProcessStatus::Stopped: ++tally_.failed; break;
   }
-  return print(path, result.message, result.status == ProcessStatus::Error,
+  const bool failure =
+      result.status == ProcessStatus::Error || result.status == ProcessStatus::Stopped;
+  return print(path, result.message, failure,
                [&] { return json_record(path, result); });
 }
 

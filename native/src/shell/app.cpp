@@ -33,6 +33,10 @@ void App::open_files(std::vector<std::string> paths) {
   announce_opened_files_impl();
 }
 
+void App::notify_stopping() {
+  for (const Task& handler : std::exchange(stopping_handlers_, {})) handler();
+}
+
 std::vector<std::string> App::take_opened_files() { return std::exchange(opened_files_, {}); }
 
 }  // namespace shell

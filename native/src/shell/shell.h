@@ -87,9 +87,14 @@ class App {
   // Once the event loop has ended, new tasks are dropped unrun, and the
   // process waits for the running ones before it exits.
   virtual void spawn(Task task) = 0;
-  // True once the event loop has ended: a long task stops at its next safe
-  // point, so the process can exit. Safe from any thread.
+  // True once the program stops taking work (quitting began, or the event
+  // loop has ended): a long task stops at its next safe point, so the process
+  // can exit. Safe from any thread.
   virtual bool stopping() const = 0;
+  // Called once, on the main thread, when the program stops taking work,
+  // before it waits for its tasks: lets a task that waits on something
+  // outside (a silent pipe) wake and end. Register from the setup hook.
+  void on_stopping(Task handler) { stopping_handlers_.push_back(std::move(handler)); }
 
   // One value per type, stored once; shared read-only afterwards.
   template <typename T>
@@ -108,6 +113,9 @@ class App {
   // launch) wait here until a page that takes drops asks for them; the pages
   // hear that some wait.
   void open_files(std::vector<std::string> paths);
+  // Runs the stopping handlers; the backend calls it once, as it stops
+  // taking work.
+  void notify_stopping();
 
   // What the backend does once the checks above have passed.
   // Delivers the event to every page that announced itself; returns the
@@ -128,6 +136,7 @@ class App {
   ManagedState state_;
   MenuHandler menu_handler_;
   std::vector<std::string> opened_files_;
+  std::vector<Task> stopping_handlers_;
 };
 
 // What the program is and which window it opens; fixed when built.

@@ -20,6 +20,11 @@
 // other input (a pipe, a device) has its text spilled to an unnamed
 // temporary file (files/spill_file.h) on the calling thread, and the second
 // pass reads that file there.
+//
+// Every file step is relative to the folder the caller holds open
+// (files/project_file.h). A stop (files/stop_request.h) is checked between
+// pieces, and every wait on the input polls its descriptor, so a silent pipe
+// ends at once when the caller stops.
 #pragma once
 
 #include <chrono>
@@ -28,6 +33,7 @@
 #include "vtproj/catalogue/messages.h"
 #include "vtproj/core/convert_options.h"
 #include "vtproj/core/process_result.h"
+#include "vtproj/files/project_file.h"
 
 namespace vtproj {
 
@@ -35,9 +41,16 @@ namespace vtproj {
 // `wait`.
 std::string describe_pipe_without_writer(std::chrono::milliseconds wait);
 
-// Converts `file_path`, writing "<stem>_fixed.vtproj" beside it. Never throws
-// for a file's problems: every refusal or failed step is an Error result with
-// a finished user text built from the catalogue.
+// Converts `file`, writing "<stem>_fixed.vtproj" beside it in the folder the
+// caller holds open. Never throws for a file's problems: every refusal or
+// failed step is an Error result with a finished user text built from the
+// catalogue; a stop requested through the options gives a Stopped result.
+ProcessResult convert_project(const ProjectFile& file, const Messages& messages,
+                              const ConvertOptions& options = {});
+
+// The same for a path: its folder is opened once (as it stands when the call
+// begins) and the file converted inside it; the copy's path is shown as the
+// path's folder joined with the copy's name.
 ProcessResult process_vtproj_file(const std::string& file_path, const Messages& messages,
                                   const ConvertOptions& options = {});
 

@@ -4,11 +4,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 #include <set>
 
 #include "support/fake_app.h"
@@ -23,6 +28,14 @@ using test_support::RecordingReply;
 vtproj::Messages catalogue() {
   auto loaded = vtproj::load_messages_from_file(VTPROJ_SOURCE_DIR "/resources/messages.toml");
   return std::get<vtproj::Messages>(loaded);
+}
+
+std::set<std::string> names_in(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
 }
 
 struct Call {
@@ -53,6 +66,7 @@ TEST(Commands, UnknownNamesAreLeftToTheShellAndStartNothing) {
 TEST(Commands, KnownNamesRunAsTasksThatAnswerWhenTheyEnd) {
   FakeApp app;
   app.manage(catalogue());
+  app::install_commands(app, {});
   Call texts = make_call("get_ui_messages");
   Call missing = make_call("process_vtproj_file", R"({"filePath":"/nonexistent/dir/x.vtproj"})");
   for (Call* call : {&texts, &missing}) {
@@ -79,24 +93,60 @@ TEST(Commands, ConversionRunningWhenTheApplicationQuitsStopsAndLeavesNothing) {
     const std::filesystem::path dir = pattern;
     std::ofstream(dir / "cut.vtproj", std::ios::binary)
         << vtproj::testing::gzip_member("<Project Version=\"44\"></Project>");
-    if (hidden_copy) ::setenv("VTPROJ_TEST_HIDDEN_TEMPORARY_OUTPUT", "1", 1);
     FakeApp app;
     app.manage(catalogue());
-    app.stopping_flag = true;
+    app::install_commands(app, {.hidden_temporary_output = hidden_copy});
     const nlohmann::json arguments = {{"filePath", (dir / "cut.vtproj").string()}};
     Call call = make_call("process_vtproj_file", arguments.dump());
     ASSERT_TRUE(app::dispatch_command(app, call.invocation));
+    app.begin_stopping();
     app.tasks.back()();
-    ::unsetenv("VTPROJ_TEST_HIDDEN_TEMPORARY_OUTPUT");
     EXPECT_EQ(call.answer->ok, false);
     EXPECT_EQ(call.answer->text, "the application is quitting");
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-      names.insert(entry.path().filename().string());
-    }
-    EXPECT_EQ(names, std::set<std::string>{"cut.vtproj"});
+    EXPECT_EQ(names_in(dir), std::set<std::string>{"cut.vtproj"});
     std::filesystem::remove_all(dir);
   }
+}
+
+// A conversion held by a named pipe whose writer connected, wrote the start
+// of a project and says nothing more ends as soon as the program stops
+// taking work, its unpublished copy removed.
+TEST(Commands, ConversionHeldByASilentPipeEndsWhenTheApplicationStops) {
+  char pattern[] = "/tmp/vtproj-silent-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern;
+  const std::filesystem::path input = dir / "silent.vtproj";
+  ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+  // Opened for reading and writing, the pipe has its writer at once.
+  const int writer = ::open(input.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const std::string member = vtproj::testing::gzip_member(
+      "<Project Version=\"44\">" + std::string(2'000'000, 'x') + "</Project>");
+  const std::string start = member.substr(0, member.size() / 2);
+  ASSERT_EQ(::write(writer, start.data(), start.size()), static_cast<ssize_t>(start.size()));
+
+  FakeApp app;
+  app.manage(catalogue());
+  app::install_commands(app, {});
+  const nlohmann::json arguments = {{"filePath", input.string()}};
+  Call call = make_call("process_vtproj_file", arguments.dump());
+  ASSERT_TRUE(app::dispatch_command(app, call.invocation));
+  auto task = std::async(std::launch::async, app.tasks.back());
+  // Once the pipe is empty the conversion has taken every byte and waits.
+  for (int queued = 1; ::ioctl(writer, FIONREAD, &queued) == 0 && queued > 0;) {
+    std::this_thread::yield();
+  }
+  app.begin_stopping();
+  if (task.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+    ADD_FAILURE() << "the conversion did not stop";
+    ::close(writer);  // the text ends, and so does the task
+  }
+  task.get();
+  ::close(writer);
+  EXPECT_EQ(call.answer->ok, false);
+  EXPECT_EQ(call.answer->text, "the application is quitting");
+  EXPECT_EQ(names_in(dir), std::set<std::string>{"silent.vtproj"});
+  std::filesystem::remove_all(dir);
 }
 
 // The conversion takes a string "filePath" from an argument object; anything
@@ -120,6 +170,7 @@ TEST(Commands, ProcessVtprojFileRejectsArgumentsWithoutAStringPath) {
   };
   FakeApp app;
   app.manage(catalogue());
+  app::install_commands(app, {});
   for (const Case& c : cases) {
     Call call = make_call("process_vtproj_file", c.arguments);
     ASSERT_TRUE(app::dispatch_command(app, call.invocation));

@@ -10,6 +10,7 @@
 
 #include "cli/cli_fixture.h"
 #include "support/address_sanitizer.h"
+#include "support/deep_tree.h"
 
 namespace vtproj {
 namespace {
@@ -22,16 +23,23 @@ using testing::kAddressSanitizer;
 
 constexpr std::size_t kMiB = 1024 * 1024;
 
-// Runs the program under `prlimit --as=<address_space>`.
-CliRun run_limited(const std::filesystem::path& cwd, std::size_t address_space,
-                   const std::vector<std::string>& arguments) {
+// Runs the program under prlimit with `limits` (e.g. "--as=268435456").
+CliRun run_under_limits(const std::filesystem::path& cwd, const std::vector<std::string>& limits,
+                        const std::vector<std::string>& arguments) {
   CliCall call;
   call.program = "/usr/bin/prlimit";
-  call.arguments = {"--as=" + std::to_string(address_space), VTPROJ_CLI_PATH};
+  call.arguments = limits;
+  call.arguments.push_back(VTPROJ_CLI_PATH);
   call.arguments.insert(call.arguments.end(), arguments.begin(), arguments.end());
   call.cwd = cwd;
   call.hang_guard_seconds = 30;
   return run_cli(call);
+}
+
+// Runs the program under `prlimit --as=<address_space>`.
+CliRun run_limited(const std::filesystem::path& cwd, std::size_t address_space,
+                   const std::vector<std::string>& arguments) {
+  return run_under_limits(cwd, {"--as=" + std::to_string(address_space)}, arguments);
 }
 
 // Text given as (piece, times) runs, gzip-compressed as it is produced so
@@ -93,6 +101,30 @@ TEST_F(CommandLineTest, XmlNamesTagAndNestingStayWithinTheReadersBounds) {
     EXPECT_EQ(record.value("message", ""), errors().xml_parsing + ": " + c.fault);
   }
   EXPECT_FALSE(std::filesystem::exists(path("p_fixed.vtproj")));
+}
+
+// -r on a tree 10,000 folders deep, with a stack of 256 KiB, 32 descriptors
+// and 256 MiB of address space: the walk neither recurses per level nor
+// holds a descriptor per level nor keeps a path per level, and converts the
+// file at the bottom.
+TEST_F(CommandLineTest, DeepTreeIsWalkedUnderSmallStackDescriptorAndMemoryLimits) {
+  if (kAddressSanitizer) GTEST_SKIP() << "address-space limits do not apply under AddressSanitizer";
+  constexpr int kDepth = 10'000;
+  std::filesystem::create_directory(dir_ / "deep");
+  ASSERT_TRUE(testing::make_deep_tree(dir_ / "deep", kDepth, "d", "p.vtproj",
+                                      testing::gzip_member("<Project Version=\"44\"></Project>")));
+  std::string folder = "deep";
+  for (int level = 0; level < kDepth; ++level) folder += "/d";
+  const CliRun result = run_under_limits(
+      dir_, {"--stack=262144", "--nofile=32", "--as=" + std::to_string(256 * kMiB)},
+      {"--json", "-j", "1", "-r", "deep"});
+  testing::remove_deep_tree(dir_ / "deep", "d");
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_status, 0) << result.err.substr(0, 2000);
+  const auto record = nlohmann::json::parse(result.out, nullptr, false);
+  ASSERT_TRUE(record.is_object()) << result.out.substr(0, 2000) << result.err.substr(0, 2000);
+  EXPECT_EQ(record.value("status", ""), "fixed");
+  EXPECT_EQ(record.value("output_path", ""), folder + "/p_fixed.vtproj");
 }
 
 }  // namespace

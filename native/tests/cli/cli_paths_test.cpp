@@ -162,6 +162,37 @@ TEST_F(FolderTest, FolderThatCannotBeEnteredFailsEachEntryThatMatters) {
   }
 }
 
+// Deep in a tree, where the walk lets go of the folders above it, a folder
+// that may be listed but not entered has no way back through its "..": the
+// walk keeps its parent open instead, and the parent's later entries convert.
+TEST_F(CommandLineTest, DeepFolderThatCannotBeEnteredLeavesItsParentWalkable) {
+  namespace fs = std::filesystem;
+  std::string deep = "box";
+  for (int level = 0; level < 30; ++level) deep += "/d";
+  fs::create_directories(dir_ / deep / "shut");
+  write_new(deep + "/shut/x.vtproj");
+  write_new(deep + "/z.vtproj");
+  fs::permissions(dir_ / deep, fs::perms::all);  // nobody writes the copy there
+  fs::permissions(dir_ / deep / "shut", fs::perms::owner_read | fs::perms::group_read |
+                                            fs::perms::others_read);
+  testing::CliCall call;
+  call.cwd = dir_;
+  call.arguments = {"--json", "-r", "box"};
+  call.as_nobody = true;  // root would enter the folder anyway
+  const CliRun result = testing::run_cli(call);
+  fs::permissions(dir_ / deep / "shut", fs::perms::owner_all);
+  EXPECT_EQ(result.exit_status, 1) << result.err;
+  std::vector<std::string> outcomes;
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto record = nlohmann::json::parse(line);
+    outcomes.push_back(record["path"].get<std::string>() + ": " +
+                       record["status"].get<std::string>());
+  }
+  EXPECT_EQ(outcomes, (std::vector<std::string>{deep + "/shut/x.vtproj: error",
+                                                deep + "/z.vtproj: fixed"}));
+}
+
 TEST_F(CommandLineTest, FilesFromListsOfEverySeparatorAndSource) {
   write_old("a.vtproj");
   write_old("b c.vtproj");

@@ -244,6 +244,19 @@ TEST_F(CommandLineTest, ExplicitCatalogueReplacesTheBuiltInOne) {
             "\"code\":\"file_not_exists\"}\n");
 }
 
+// A catalogue with only the keys catalogues have had from the start (a
+// translation written then, say) converts, the later texts from the
+// shipped catalogue.
+TEST_F(CommandLineTest, CatalogueWithOnlyTheOriginalKeysIsAccepted) {
+  write("original.toml", vtproj::testing::original_keys_catalogue());
+  write_new("new.vtproj");
+  const CliRun result = run({"--messages", "original.toml", "new.vtproj", "gone.vtproj"});
+  EXPECT_EQ(result.exit_status, 1) << result.err;
+  EXPECT_EQ(result.out, "new.vtproj: " + fixed_message("new_fixed.vtproj") + "\n");
+  EXPECT_NE(result.err.find("gone.vtproj: " + errors().file_not_exists), std::string::npos)
+      << result.err;
+}
+
 // Each bad catalogue ends the run quickly with the loading step's text; the
 // guard only catches a hang.
 TEST_F(CommandLineTest, BadCatalogueFailsFastWith101) {

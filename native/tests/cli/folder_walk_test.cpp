@@ -3,12 +3,17 @@
 #include "cli/folder_walk.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <utility>
 #include <vector>
 
+#include "support/address_sanitizer.h"
+#include "support/deep_tree.h"
 #include "vtproj/conversion_fixture.h"
 
 namespace vtproj::cli {
@@ -35,8 +40,9 @@ class FolderWalkTest : public testing::ConversionTest {
     std::vector<std::pair<std::string, std::string>> failures;
   };
 
-  // Walks root/, calling `swap` right before the walk enters root/b.
-  Walked walk(const std::function<void()>& swap) const {
+  // Walks root/, calling `swap` right before the walk enters root/b (or
+  // the folder `at`).
+  Walked walk(const std::function<void()>& swap, const std::string& at = "root/b") const {
     Walked walked;
     const std::string root = path("root");
     walk_folder(
@@ -50,7 +56,7 @@ class FolderWalkTest : public testing::ConversionTest {
           return true;
         },
         [&](const std::string& folder) {
-          if (folder == path("root/b")) swap();
+          if (folder == path(at)) swap();
         });
     return walked;
   }
@@ -103,6 +109,72 @@ TEST_F(FolderWalkTest, UntouchedTreeIsWalkedInOrder) {
   EXPECT_EQ(walked.files,
             (std::vector<std::string>{"root/a/p.vtproj", "root/b/q.vtproj", "root/c.vtproj"}));
   EXPECT_TRUE(walked.failures.empty());
+}
+
+// Deep in the tree the walk lets go of the folders above it and comes back
+// through "..": a folder moved out from under the walk meanwhile is not
+// returned to. Its remaining entries fail; nothing outside is walked, and the
+// walk goes on in the folders it still holds.
+TEST_F(FolderWalkTest, DeepFolderMovedOutFromUnderTheWalkIsNotReturnedTo) {
+  std::string deep = "root/b";
+  for (int level = 0; level < 40; ++level) deep += "/d";
+  fs::create_directories(dir_ / deep / "moved" / "inner");
+  write(deep + "/z.vtproj", "");
+  write(deep + "/moved/m.vtproj", "");
+  const Walked walked = walk([&] { fs::rename(dir_ / deep / "moved", dir_ / "outside" / "moved"); },
+                             deep + "/moved/inner");
+  // The moved folder itself is walked to its end, as one held open would be.
+  EXPECT_EQ(walked.files, (std::vector<std::string>{"root/a/p.vtproj", deep + "/moved/m.vtproj",
+                                                   "root/b/q.vtproj", "root/c.vtproj"}));
+  EXPECT_EQ(walked.failures, (std::vector<std::pair<std::string, std::string>>{
+                                 {deep, "No such file or directory (os error 2)"}}));
+}
+
+// A walk 10,000 folders deep under a stack of 256 KiB and 32 descriptors:
+// no recursion per level, no descriptor held per level, and memory that
+// grows with the depth, not its square.
+TEST_F(FolderWalkTest, DeepTreeIsWalkedUnderSmallStackAndDescriptorLimits) {
+  constexpr int kDepth = 10'000;
+  fs::create_directory(dir_ / "deep");
+  ASSERT_TRUE(testing::make_deep_tree(dir_ / "deep", kDepth, "d", "p.vtproj", ""));
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const rlimit stack{256 * 1024, 256 * 1024};
+    const rlimit descriptors{32, 32};
+    if (::setrlimit(RLIMIT_STACK, &stack) != 0 || ::setrlimit(RLIMIT_NOFILE, &descriptors) != 0) {
+      ::_exit(2);
+    }
+    rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+    long files = 0;
+    long failures = 0;
+    walk_folder(
+        path("deep"), [&](const std::string&, int, const std::string&) { return ++files, true; },
+        [&](const std::string&, const std::string&) { return ++failures, true; });
+    rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    const long counts[3] = {files, failures, after.ru_maxrss - before.ru_maxrss};
+    const ssize_t ignored = ::write(report[1], counts, sizeof counts);
+    (void)ignored;
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  long counts[3] = {-1, -1, -1};
+  const ssize_t got = ::read(report[0], counts, sizeof counts);
+  ::close(report[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  testing::remove_deep_tree(dir_ / "deep", "d");
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the walk died: status " << status;
+  ASSERT_EQ(got, static_cast<ssize_t>(sizeof counts));
+  EXPECT_EQ(counts[0], 1) << "files found";
+  EXPECT_EQ(counts[1], 0) << "failures";
+  // One path of 20,000 bytes and one small level per folder: a few MiB at
+  // most, where a path per level would take 100 MB. (AddressSanitizer keeps
+  // freed memory aside, so its peak counts every allocation ever made.)
+  if (!testing::kAddressSanitizer) EXPECT_LT(counts[2], 16 * 1024) << "KiB more at the peak";
 }
 
 }  // namespace

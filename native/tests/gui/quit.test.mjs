@@ -1,6 +1,7 @@
-// Quitting while a conversion runs: the program stops taking work, the
-// conversion stops at its next piece of text, its temporary copy is removed,
-// and only then does the process exit.
+// Quitting while a conversion runs: the program stops taking work and gives
+// up its name, the conversion stops at its next piece of text (or wakes from
+// its wait on a silent pipe), its temporary copy is removed, and only then
+// does the process exit; a launch in the meantime opens its own window.
 import assert from "node:assert/strict";
 import { execFile as execFileCallback } from "node:child_process";
 import { closeSync, existsSync, openSync, readdirSync, writeSync } from "node:fs";
@@ -10,7 +11,7 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { promisify } from "node:util";
 import { gzipSync } from "node:zlib";
 
-import { findWindow, launch, pressKeys, scratchDir, title, xdotool } from "./support/app.mjs";
+import { findWindow, launch, nameOwned, pressKeys, scratchDir, title, writeProject, xdotool } from "./support/app.mjs";
 
 const execFile = promisify(execFileCallback);
 
@@ -30,40 +31,69 @@ async function windowShown() {
   }
 }
 
-test("quitting mid-conversion removes the hidden temporary copy before the process exits", async () => {
-  // A pipe as the input lets the test hold the conversion at a known point:
-  // it has read the start of the text (the copy exists under its hidden
-  // temporary name) and waits for more.
-  const dir = scratchDir();
+// A pipe as the input lets the test hold the conversion at a known point: it
+// has read the start of the text (the copy exists under its hidden temporary
+// name) and waits for more from a writer that stays connected and silent.
+// Returns the writer's descriptor and the program.
+async function launchHeldBySilentPipe(dir) {
   const input = path.join(dir, "stream.vtproj");
   await execFile("mkfifo", [input]);
   const clips = `<Clip Name="clip" Start="0" Length="100"/>\n`.repeat(200000);
   const gzip = gzipSync(Buffer.from(`<?xml version="1.0" encoding="UTF-8"?>\n<Project Version="44">\n${clips}</Project>\n`), { level: 1 });
   // Read and write ends at once: opening a pipe read-write never waits.
   const writer = openSync(input, "r+");
-  const half = Math.floor(gzip.length / 2);
-  writeSync(writer, gzip, 0, half);
-
+  writeSync(writer, gzip, 0, Math.floor(gzip.length / 2));
   // The unnamed-file path is taken away, as on FAT, NFS or SMB.
   const app = launch({ args: [input], env: { VTPROJ_TEST_HIDDEN_TEMPORARY_OUTPUT: "1" } });
+  return { writer, app };
+}
+
+const hiddenFiles = (dir) => readdirSync(dir).filter((name) => name.startsWith("."));
+
+test("quitting while a pipe's writer is silent ends the program and removes the hidden temporary copy", async () => {
+  const dir = scratchDir();
+  const { writer, app } = await launchHeldBySilentPipe(dir);
   try {
     const window = await findWindow(title);
-    const hidden = () => readdirSync(dir).filter((name) => name.startsWith("."));
-    await until(() => hidden().length > 0, "the hidden temporary copy");
+    await until(() => hiddenFiles(dir).length > 0, "the hidden temporary copy");
 
     await pressKeys(window, "ctrl+q");
-    await until(async () => !(await windowShown()), "the window to go");
-    // More text, though never its end: the conversion takes it, sees the
-    // program quitting and stops. Without that, the process would wait for
-    // the end of the text forever.
-    writeSync(writer, gzip, half, gzip.length - half - 8);
+    // Nothing more is written: the wait on the pipe wakes on the quit, and
+    // the program ends on its own.
     const { code, signal, stderr } = await app.ended;
     assert.equal(signal, null, stderr);
     assert.equal(code, 0, stderr);
-    assert.deepEqual(hidden(), [], "a temporary copy was left behind");
+    assert.deepEqual(hiddenFiles(dir), [], "a temporary copy was left behind");
     assert.ok(!existsSync(path.join(dir, "stream_fixed.vtproj")), "a copy was published while quitting");
   } finally {
     closeSync(writer);
     app.child.kill();
+  }
+});
+
+test("a launch while the window quits opens a window of its own and converts its file", async () => {
+  const dir = scratchDir();
+  const { writer, app } = await launchHeldBySilentPipe(dir);
+  let second;
+  try {
+    const window = await findWindow(title);
+    await until(() => hiddenFiles(dir).length > 0, "the hidden temporary copy");
+
+    await pressKeys(window, "ctrl+q");
+    await until(async () => !(await windowShown()), "the window to go");
+    // The quitting program let go of its name before its window went, so
+    // the launch cannot hand its file to a program that takes no new work.
+    assert.equal(await nameOwned(), false, "the quitting program still holds its name");
+    const input = writeProject(dir, "late.vtproj");
+    second = launch({ args: [input] });
+    await until(() => existsSync(path.join(dir, "late_fixed.vtproj")), "the launch's copy");
+    const { code, stderr } = await app.ended;
+    assert.equal(code, 0, stderr);
+    await pressKeys(await findWindow(title), "ctrl+q");
+    assert.equal((await second.ended).code, 0);
+  } finally {
+    closeSync(writer);
+    app.child.kill();
+    second?.child.kill();
   }
 });

@@ -1,11 +1,23 @@
 // A catalogue that cannot be loaded is fatal.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { closeSync, copyFileSync, ftruncateSync, mkdirSync, openSync, symlinkSync, writeFileSync } from "node:fs";
+import { closeSync, copyFileSync, existsSync, ftruncateSync, mkdirSync, openSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 
-import { appBinary, launch, scratchDir } from "./support/app.mjs";
+import { setTimeout as sleep } from "node:timers/promises";
+
+import { appBinary, findWindow, launch, pressKeys, scratchDir, title, writeProject } from "./support/app.mjs";
+
+const shippedCatalogue = path.join(import.meta.dirname, "..", "..", "resources", "messages.toml");
+
+async function waitForFile(file) {
+  for (let i = 0; i < 600; i++) {
+    if (existsSync(file)) return;
+    await sleep(50);
+  }
+  throw new Error(`${file} was not written`);
+}
 
 const fatalLine = "Failed to setup app: error encountered during setup hook: CRITICAL ERROR: ";
 
@@ -21,6 +33,37 @@ function programWithCatalogue(place) {
   }
   return binary;
 }
+
+// A catalogue written before later texts were added (a translation, say):
+// the shipped catalogue without the texts added since, and without the
+// browser edition's own table.
+function originalKeysCatalogue() {
+  const laterKeys = new Set(["internal_fault"]);
+  const lines = [];
+  let table;
+  for (const line of readFileSync(shippedCatalogue, "utf8").split("\n")) {
+    const header = line.match(/^\[(\w+)\]\s*$/);
+    if (header) table = header[1];
+    const key = line.match(/^(\w+)\s*=/)?.[1];
+    if (table !== "web" && !laterKeys.has(key)) lines.push(line);
+  }
+  return lines.join("\n");
+}
+
+test("a catalogue without the texts added later opens the window and converts", async () => {
+  const binary = programWithCatalogue((file) => writeFileSync(file, originalKeysCatalogue()));
+  const dir = scratchDir();
+  const input = writeProject(dir, "cut.vtproj");
+  const app = launch({ binary, args: [input] });
+  try {
+    await waitForFile(path.join(dir, "cut_fixed.vtproj"));
+    await pressKeys(await findWindow(title), "ctrl+q");
+    const { code, stderr } = await app.ended;
+    assert.equal(code, 0, stderr);
+  } finally {
+    app.child.kill();
+  }
+});
 
 test("without its catalogue the program reports the setup failure and exits with 101", async () => {
   const { code, stderr } = await launch({ binary: programWithCatalogue() }).ended;

@@ -36,6 +36,11 @@ class FakeApp final : public shell::App {
   // What a backend calls.
   using shell::App::choose_menu_item;
   using shell::App::open_files;
+  // As a backend does when it stops taking work.
+  void begin_stopping() {
+    stopping_flag = true;
+    notify_stopping();
+  }
 
   std::vector<FakeWindow> windows;
   std::vector<int> exit_statuses;

@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 namespace vtproj::testing {
 
@@ -25,6 +27,13 @@ int open_when_reader_arrives(const std::string& path, std::chrono::milliseconds 
 }
 
 }  // namespace
+
+bool blocked_in_poll(pid_t tid) {
+  std::ifstream syscall("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long number = -1;
+  syscall >> number;
+  return number == SYS_poll || number == SYS_ppoll;
+}
 
 PipeWriter::~PipeWriter() { finish(); }
 

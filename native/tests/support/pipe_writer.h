@@ -9,6 +9,8 @@
 // pipe that nobody else holds open are lost when the writer closes it.)
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -17,6 +19,10 @@
 #include <vector>
 
 namespace vtproj::testing {
+
+// Whether the thread `tid` of this process is blocked in poll(), as the
+// kernel reports it: a reader waiting on a pipe.
+bool blocked_in_poll(pid_t tid);
 
 class PipeWriter {
  public:

@@ -15,4 +15,9 @@ const Messages& real_messages();
 // it cannot be read.
 std::string shipped_catalogue();
 
+// The shipped catalogue cut down to the keys that catalogues have had from
+// the start (18 failure texts, 2 success texts, 19 page texts), as one
+// written before later texts were added (a translation, say) holds them.
+std::string original_keys_catalogue();
+
 }  // namespace vtproj::testing

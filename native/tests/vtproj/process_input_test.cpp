@@ -1,7 +1,6 @@
 // Inputs read in several members, read twice, or that cannot be read twice.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +24,7 @@ namespace {
 
 using testing::CliCall;
 using testing::CliRun;
+using testing::blocked_in_poll;
 using testing::ConversionTest;
 using testing::PipeWriter;
 using testing::run_cli;
@@ -73,7 +73,7 @@ class ChangedBetweenReadings : public ConversionTest,
 TEST_P(ChangedBetweenReadings, NothingIsPublished) {
   write("x.vtproj", stored_member(late_project()));
   ConvertOptions options;
-  options.between_passes = [&] { GetParam().apply(*this, path("x.vtproj")); };
+  options.hooks.between_passes = [&] { GetParam().apply(*this, path("x.vtproj")); };
   EXPECT_EQ(convert("x.vtproj", options).message, failed_decompress(kInputChangedDescription));
   EXPECT_EQ(entries(), std::set<std::string>{"x.vtproj"});
 }
@@ -119,15 +119,6 @@ TEST_F(ConversionTest, PipeWithLateVersionGivesTheCompleteCopy) {
   EXPECT_EQ(entries(), (std::set<std::string>{"p.vtproj", "p_fixed.vtproj"}));
 }
 
-// Whether the thread `tid` of this process is blocked in poll(), as the
-// kernel reports it.
-bool blocked_in_poll(pid_t tid) {
-  std::ifstream syscall("/proc/self/task/" + std::to_string(tid) + "/syscall");
-  long number = -1;
-  syscall >> number;
-  return number == SYS_poll || number == SYS_ppoll;
-}
-
 // A pipe's writer may come after its reader has started: the reader waits
 // for it instead of taking the empty pipe for the end of the text. The
 // writer opens its end only once the conversion is seen waiting.
@@ -140,7 +131,7 @@ TEST_F(ConversionTest, PipeWhoseWriterComesLateGivesTheCompleteCopy) {
   std::thread late;
   ConvertOptions options;
   options.pipe_writer_wait = std::chrono::seconds(30);
-  options.waiting_for_pipe_writer = [&, reader = ::gettid()] {
+  options.on_waiting_for_writer = [&, reader = ::gettid()] {
     late = std::thread([&, reader] {
       while (!converted && !blocked_in_poll(reader)) std::this_thread::yield();
       writer.emplace(path("p.vtproj"));
@@ -174,7 +165,7 @@ TEST_F(ConversionTest, PipeWaitEndsOnlyWhenNoWriterCame) {
   const std::string member = gzip_member("<Project Version=\"44\"></Project>");
   options.pipe_writer_wait = std::chrono::milliseconds(50);
   std::thread late;
-  options.waiting_for_pipe_writer = [&] {
+  options.on_waiting_for_writer = [&] {
     const int fd = ::open(path("quiet.vtproj").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     late = std::thread([&, fd] {
       std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -173,7 +173,7 @@ TEST_F(ConversionTest, BareFileNameWritesIntoTheCurrentFolder) {
 TEST_F(ConversionTest, OutputAppearingBeforePublishingIsNotReplaced) {
   write_project("x.vtproj", kVersion44);
   ConvertOptions options;
-  options.before_publish = [this](const std::string&) { write("x_fixed.vtproj", "someone else's"); };
+  options.hooks.before_publish = [this](const std::string&) { write("x_fixed.vtproj", "someone else's"); };
   const ProcessResult result = convert("x.vtproj", options);
   EXPECT_EQ(result.message, errors().output_exists + ": " + path("x_fixed.vtproj") + ". " +
                                 errors().output_exists_hint);

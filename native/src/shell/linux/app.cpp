@@ -92,6 +92,12 @@ void LinuxApp::on_activate(GtkApplication*, gpointer self) {
 
 void LinuxApp::on_open(GApplication*, GFile** files, gint count, const gchar*, gpointer self) {
   auto& app = *static_cast<LinuxApp*>(self);
+  // Handed over by a launch in the moment before this program let go of its
+  // name: a program of its own takes them, as that launch would have.
+  if (app.stopping()) {
+    app.relaunch_with(opened_paths(files, count));
+    return;
+  }
   app.activate();
   if (app.fatal_report_) return;
   app.open_files(opened_paths(files, count));
@@ -180,10 +186,45 @@ void LinuxApp::spawn(Task task) {
   g_thread_pool_push(pool_, new Task(std::move(task)), nullptr);
 }
 
-// From now on spawn() drops its tasks and running ones see stopping().
+// From now on spawn() drops its tasks and running ones see stopping(); the
+// first time, the program also gives up its name and wakes its tasks.
 void LinuxApp::stop_taking_work() {
-  const std::lock_guard lock(pool_mutex_);
-  stopping_.store(true);
+  {
+    const std::lock_guard lock(pool_mutex_);
+    if (stopping_.exchange(true)) return;
+  }
+  give_up_bus_name();
+  notify_stopping();
+}
+
+// A program that takes no new work must not be handed any: from now on a
+// launch finds the name free, takes it and opens a window of its own. A
+// driven copy never held the name.
+void LinuxApp::give_up_bus_name() {
+  if (!gtk_app_ || automation_ || g_application_get_is_remote(G_APPLICATION(gtk_app_))) return;
+  GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(gtk_app_));
+  if (!bus) return;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
+      g_variant_new("(s)", context_.identity.identifier.c_str()), G_VARIANT_TYPE("(u)"),
+      G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+  if (reply) g_variant_unref(reply);
+}
+
+// Starts this program anew with `paths`, without waiting for it.
+void LinuxApp::relaunch_with(const std::vector<std::string>& paths) {
+  if (paths.empty() || builder_.arguments().empty()) return;
+  std::vector<std::string> arguments = {builder_.arguments().front(), "--"};
+  arguments.insert(arguments.end(), paths.begin(), paths.end());
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  GError* error = nullptr;
+  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+                     &error)) {
+    std::cerr << "could not hand the opened files to a new window: " << error->message << std::endl;
+    g_error_free(error);
+  }
 }
 
 // The process must not exit under running tasks: a conversion's temporary

@@ -118,6 +118,8 @@ class LinuxApp final : public App {
   void present_windows();
   void fail_start_up(const std::string& report);
   void stop_taking_work();
+  void give_up_bus_name();
+  void relaunch_with(const std::vector<std::string>& paths);
   void drain_pool();
 
   Builder builder_;

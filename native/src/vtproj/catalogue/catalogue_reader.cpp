@@ -36,12 +36,17 @@ CatalogueDocument::~CatalogueDocument() = default;
 
 std::optional<std::string> CatalogueDocument::read_text(std::string_view table_name,
                                                         std::string_view key,
+                                                        const char* fallback,
                                                         std::string& text) const {
   const toml::node* node = tables_->document.get(table_name);
   if (node == nullptr) return "missing table `" + std::string(table_name) + "`";
   const toml::table* table = node->as_table();
   if (table == nullptr) return "`" + std::string(table_name) + "` is not a table";
   const toml::node* entry = table->get(key);
+  if (entry == nullptr && fallback != nullptr) {
+    text = fallback;
+    return std::nullopt;
+  }
   if (entry == nullptr) {
     return "missing key `" + std::string(key) + "` in table `" + std::string(table_name) + "`";
   }

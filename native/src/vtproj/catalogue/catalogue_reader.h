@@ -18,10 +18,12 @@ namespace vtproj {
 inline constexpr std::size_t kMaxCatalogueNesting = 8;
 
 // One key of a table of texts and the member of `Record` its text fills.
+// A key with a `fallback` is optional: a table without it gets that text.
 template <typename Record>
 struct TextField {
   const char* key;
   std::string Record::*member;
+  const char* fallback = nullptr;
 };
 
 // A parsed catalogue, read table by table.
@@ -36,7 +38,9 @@ class CatalogueDocument {
   std::optional<std::string> read_table(std::string_view name, const TextField<Record> (&fields)[N],
                                         Record& record) const {
     for (const auto& field : fields) {
-      if (auto fault = read_text(name, field.key, record.*field.member)) return fault;
+      if (auto fault = read_text(name, field.key, field.fallback, record.*field.member)) {
+        return fault;
+      }
     }
     return std::nullopt;
   }
@@ -44,8 +48,9 @@ class CatalogueDocument {
  private:
   struct Tables;
   explicit CatalogueDocument(std::unique_ptr<Tables> tables);
+  // `fallback`: the text for a missing key, or null when the key is required.
   std::optional<std::string> read_text(std::string_view table, std::string_view key,
-                                       std::string& text) const;
+                                       const char* fallback, std::string& text) const;
   friend std::optional<std::string> read_catalogue(
       std::string_view, const std::function<std::optional<std::string>(const CatalogueDocument&)>&);
 

@@ -13,7 +13,10 @@ struct KeyEntry {
 // In the order of ErrorKey's values.
 constexpr KeyEntry kKeys[] = {
 #define VTPROJ_ERROR_KEY_ENTRY(key) {#key, &ErrorMessages::key},
+#define VTPROJ_OPTIONAL_ERROR_KEY_ENTRY(key, shipped_text) {#key, &ErrorMessages::key},
     VTPROJ_ERROR_TEXT_KEYS(VTPROJ_ERROR_KEY_ENTRY)
+    VTPROJ_OPTIONAL_ERROR_TEXT_KEYS(VTPROJ_OPTIONAL_ERROR_KEY_ENTRY)
+#undef VTPROJ_OPTIONAL_ERROR_KEY_ENTRY
 #undef VTPROJ_ERROR_KEY_ENTRY
 };
 

@@ -10,10 +10,13 @@
 
 namespace vtproj {
 
-// One value per key of error_text_keys.h, named like it.
+// One value per key of error_text_keys.h (both lists), named like it.
 enum class ErrorKey {
 #define VTPROJ_ERROR_KEY_VALUE(key) key,
+#define VTPROJ_OPTIONAL_ERROR_KEY_VALUE(key, shipped_text) key,
   VTPROJ_ERROR_TEXT_KEYS(VTPROJ_ERROR_KEY_VALUE)
+  VTPROJ_OPTIONAL_ERROR_TEXT_KEYS(VTPROJ_OPTIONAL_ERROR_KEY_VALUE)
+#undef VTPROJ_OPTIONAL_ERROR_KEY_VALUE
 #undef VTPROJ_ERROR_KEY_VALUE
 };
 

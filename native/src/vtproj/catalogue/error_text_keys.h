@@ -1,7 +1,11 @@
 // The conversion's failure texts: the keys of the catalogue's [errors] table.
-// This list is the only one: ErrorMessages and the loader's field table are
-// built from it. Adding a failure text means one line here and its wording in
-// resources/messages.toml.
+// These lists are the only ones: ErrorMessages and the loader's field table
+// are built from them. The first holds the keys every catalogue must have;
+// the second the texts added since catalogues were first written, each with
+// the shipped catalogue's wording, which stands in when a catalogue (a
+// translation, say) has no such key. A new failure text goes in the second
+// list, with the same wording in resources/messages.toml (a test holds the
+// two equal).
 #pragma once
 
 #define VTPROJ_ERROR_TEXT_KEYS(KEY)  \
@@ -22,5 +26,7 @@
   KEY(output_exists_hint)            \
   KEY(failed_create_output)          \
   KEY(failed_write_compressed)       \
-  KEY(failed_finalize_compression)   \
-  KEY(internal_fault)
+  KEY(failed_finalize_compression)
+
+#define VTPROJ_OPTIONAL_ERROR_TEXT_KEYS(KEY) \
+  KEY(internal_fault, "The tool ran into a fault of its own, and no copy was saved. Please report it")

@@ -24,7 +24,10 @@ constexpr std::string_view kReadFailed = "CRITICAL ERROR: Failed to read message
 
 constexpr TextField<ErrorMessages> kErrorFields[] = {
 #define VTPROJ_ERROR_TEXT_ENTRY(key) {#key, &ErrorMessages::key},
+#define VTPROJ_OPTIONAL_ERROR_TEXT_ENTRY(key, shipped_text) {#key, &ErrorMessages::key, shipped_text},
     VTPROJ_ERROR_TEXT_KEYS(VTPROJ_ERROR_TEXT_ENTRY)
+    VTPROJ_OPTIONAL_ERROR_TEXT_KEYS(VTPROJ_OPTIONAL_ERROR_TEXT_ENTRY)
+#undef VTPROJ_OPTIONAL_ERROR_TEXT_ENTRY
 #undef VTPROJ_ERROR_TEXT_ENTRY
 };
 

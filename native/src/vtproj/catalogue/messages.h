@@ -13,10 +13,13 @@
 
 namespace vtproj {
 
-// One field per key of error_text_keys.h, in its order.
+// One field per key of error_text_keys.h, in its order, the optional ones last.
 struct ErrorMessages {
 #define VTPROJ_ERROR_TEXT_FIELD(key) std::string key;
+#define VTPROJ_OPTIONAL_ERROR_TEXT_FIELD(key, shipped_text) std::string key;
   VTPROJ_ERROR_TEXT_KEYS(VTPROJ_ERROR_TEXT_FIELD)
+  VTPROJ_OPTIONAL_ERROR_TEXT_KEYS(VTPROJ_OPTIONAL_ERROR_TEXT_FIELD)
+#undef VTPROJ_OPTIONAL_ERROR_TEXT_FIELD
 #undef VTPROJ_ERROR_TEXT_FIELD
 };
 

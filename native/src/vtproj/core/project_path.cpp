@@ -49,17 +49,26 @@ std::string file_stem(std::string_view file_name) {
   return std::string(file_name.substr(0, file_name.rfind('.')));
 }
 
+std::string copy_file_name(std::string_view file_name) {
+  std::string stem = file_stem(file_name);
+  if (file_name.empty() || !is_valid_utf8(stem)) stem = std::string(kFallbackStem);
+  return stem + std::string(kOutputSuffix);
+}
+
+std::string join_path(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
 std::optional<OutputLocation> output_location_for(std::string_view input_path) {
   const PathSplit split = split_path(input_path);
   if (!split.parent) return std::nullopt;
-  std::string stem = split.file_name ? file_stem(*split.file_name) : std::string();
-  if (!split.file_name || !is_valid_utf8(stem)) stem = std::string(kFallbackStem);
   OutputLocation location;
   location.directory = *split.parent;
-  location.file_name = stem + std::string(kOutputSuffix);
-  location.path = location.directory;
-  if (!location.path.empty() && location.path.back() != '/') location.path += '/';
-  location.path += location.file_name;
+  location.file_name = copy_file_name(split.file_name.value_or(std::string()));
+  location.path = join_path(location.directory, location.file_name);
   return location;
 }
 

@@ -28,6 +28,13 @@ std::optional<std::string> file_extension(std::string_view file_name);
 // The file name without its extension and the dot before it.
 std::string file_stem(std::string_view file_name);
 
+// The copy's name for the input named `file_name`: "<stem>_fixed.vtproj", or
+// "project_fixed.vtproj" for a stem that is not UTF-8.
+std::string copy_file_name(std::string_view file_name);
+// `name` inside `folder` as a path: "" stands for the current folder, and a
+// folder that ends in "/" gets no second one.
+std::string join_path(std::string_view folder, std::string_view name);
+
 struct OutputLocation {
   std::string directory;  // "" stands for the current directory
   std::string file_name;  // "<stem>_fixed.vtproj"

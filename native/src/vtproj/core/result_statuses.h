@@ -7,4 +7,5 @@
 #define VTPROJ_RESULT_STATUSES(STATUS)  \
   STATUS(Fixed, "fixed")                \
   STATUS(AlreadyFixed, "already_fixed") \
-  STATUS(Error, "error")
+  STATUS(Error, "error")                \
+  STATUS(Stopped, "stopped")

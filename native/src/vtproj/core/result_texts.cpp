@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "vtproj/base/utf8.h"
+
 namespace vtproj {
 namespace {
 
@@ -61,8 +63,10 @@ ProcessResult ResultTexts::failed_finalize_compression(std::string_view descript
                               join({errors_.failed_finalize_compression, ": ", description}));
 }
 
-ProcessResult ResultTexts::fixed(const std::string& output_path) const {
-  return ProcessResult::fixed(join({success_.fixed, ": ", output_path}), output_path);
+ProcessResult ResultTexts::fixed(const std::string& output_path_bytes) const {
+  std::string text = to_text_lossy(output_path_bytes);
+  std::string message = join({success_.fixed, ": ", text});
+  return ProcessResult::fixed(std::move(message), std::move(text), output_path_bytes);
 }
 
 ProcessResult ResultTexts::internal_fault([[maybe_unused]] std::string_view where) const {

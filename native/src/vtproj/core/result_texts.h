@@ -28,7 +28,9 @@ class ResultTexts {
   ProcessResult failed_create_output(std::string_view description) const;
   ProcessResult failed_write_compressed(std::string_view description) const;
   ProcessResult failed_finalize_compression(std::string_view description) const;
-  ProcessResult fixed(const std::string& output_path) const;
+  // `output_path_bytes`: the copy's path as shown, byte for byte; the
+  // message and the text path hold it as UTF-8 (U+FFFD for what is not).
+  ProcessResult fixed(const std::string& output_path_bytes) const;
   // A state that the conversion's own logic rules out: stops a debug build
   // at once, naming `where`; a release build reports the tool's own fault
   // instead of blaming the file or the system.

@@ -1,5 +1,6 @@
 #include "vtproj/files/copy_file_target.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -12,35 +13,34 @@ namespace vtproj {
 // Destroyed in reverse order: the writer's threads stop before the file goes.
 struct CopyFileTarget::Output {
   explicit Output(PendingOutputFile::Naming naming) : file(naming) {}
-  OutputLocation location;
-  std::string path_text;  // the output path as shown to the user
+  std::string file_name;   // the copy's name in the input's folder
+  std::string path_bytes;  // the copy's path as shown, byte for byte
   PendingOutputFile file;
   std::unique_ptr<FdSink> sink;
   std::unique_ptr<ParallelGzipWriter> writer;
 };
 
-CopyFileTarget::CopyFileTarget(const std::string& input_path, const ResultTexts& texts,
+CopyFileTarget::CopyFileTarget(const ProjectFile& input, const ResultTexts& texts,
                                const ConvertOptions& options, mode_t permissions)
-    : input_path_(input_path), texts_(texts), options_(options), permissions_(permissions) {}
+    : input_(input), texts_(texts), options_(options), permissions_(permissions) {}
 
 CopyFileTarget::~CopyFileTarget() = default;
 
-// Output folder, name, existence check and creation of the unpublished file.
+// Name, existence check and creation of the unpublished file, all in the
+// input's folder.
 std::variant<TextSink*, ProcessResult> CopyFileTarget::open() {
-  auto location = output_location_for(input_path_);
-  if (!location) return texts_.refusal(ErrorKey::no_parent_dir);
-  std::string path_text = to_text_lossy(location->path);
-  // Anything at the output path counts, a dangling symbolic link included:
-  // nothing is ever written through a link.
-  struct stat info {};
-  if (::lstat(location->path.c_str(), &info) == 0) return texts_.output_exists(path_text);
-  auto output = std::make_unique<Output>(options_.hidden_temporary_output
+  auto output = std::make_unique<Output>(options_.hooks.hidden_temporary_output
                                              ? PendingOutputFile::Naming::HiddenNameOnly
                                              : PendingOutputFile::Naming::UnnamedWhenSupported);
-  output->location = std::move(*location);
-  output->path_text = std::move(path_text);
-  if (const int error = output->file.create(output->location.directory, permissions_);
-      error != 0) {
+  output->file_name = copy_file_name(input_.name);
+  output->path_bytes = join_path(input_.folder_shown, output->file_name);
+  // Anything at the output's name counts, a dangling symbolic link included:
+  // nothing is ever written through a link.
+  struct stat info {};
+  if (::fstatat(input_.folder_fd, output->file_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    return texts_.output_exists(to_text_lossy(output->path_bytes));
+  }
+  if (const int error = output->file.create(input_.folder_fd, permissions_); error != 0) {
     return texts_.failed_create_output(describe_os_error(error));
   }
   output->sink = std::make_unique<FdSink>(output->file.fd());
@@ -67,13 +67,13 @@ ProcessResult CopyFileTarget::publish() {
   if (const int error = output.file.sync(); error != 0) {
     return texts_.failed_finalize_compression(describe_os_error(error));
   }
-  if (options_.before_publish) options_.before_publish(output.location.path);
-  if (const int error = output.file.publish(output.location.file_name); error != 0) {
+  if (options_.hooks.before_publish) options_.hooks.before_publish(output.path_bytes);
+  if (const int error = output.file.publish(output.file_name); error != 0) {
     // Something appeared at the output path while the copy was written.
-    if (error == EEXIST) return texts_.output_exists(output.path_text);
+    if (error == EEXIST) return texts_.output_exists(to_text_lossy(output.path_bytes));
     return texts_.failed_create_output(describe_os_error(error));
   }
-  return texts_.fixed(output.path_text);
+  return texts_.fixed(output.path_bytes);
 }
 
 }  // namespace vtproj

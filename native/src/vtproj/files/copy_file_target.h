@@ -15,17 +15,18 @@
 #include "vtproj/core/project_path.h"
 #include "vtproj/core/result_texts.h"
 #include "vtproj/files/output_file.h"
+#include "vtproj/files/project_file.h"
 #include "vtproj/gzip/parallel_gzip_writer.h"
 
 namespace vtproj {
 
 class CopyFileTarget : public CopyTarget {
  public:
-  // `permissions`: the copy's permission bits before the umask (the
-  // input's, so the copy is no more readable than it). The options give the
-  // compression threads, their priority, the naming of the unpublished file
-  // and the hook called right before publishing.
-  CopyFileTarget(const std::string& input_path, const ResultTexts& texts,
+  // The copy goes beside `input`, in its folder's descriptor. `permissions`:
+  // the copy's permission bits before the umask (the input's, so the copy is
+  // no more readable than it). The options give the compression threads,
+  // their priority, and the hooks on the unpublished file.
+  CopyFileTarget(const ProjectFile& input, const ResultTexts& texts,
                  const ConvertOptions& options, mode_t permissions);
   ~CopyFileTarget() override;
 
@@ -39,7 +40,7 @@ class CopyFileTarget : public CopyTarget {
  private:
   struct Output;
 
-  const std::string& input_path_;
+  const ProjectFile& input_;
   const ResultTexts& texts_;
   const ConvertOptions& options_;
   mode_t permissions_;

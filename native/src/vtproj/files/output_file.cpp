@@ -49,14 +49,19 @@ void sync_directory(int directory_fd) {
 PendingOutputFile::~PendingOutputFile() { discard(); }
 
 int PendingOutputFile::create(const std::string& directory, mode_t permissions) {
-  discard();
-  published_ = false;
   // A path-only descriptor: searching the folder is all that is needed, as
   // for a path.
-  const int directory_fd =
-      ::open(directory.empty() ? "." : directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (directory_fd < 0) return errno;
-  directory_ = OwnedFd(directory_fd);
+  const OwnedFd folder(
+      ::open(directory.empty() ? "." : directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) return errno;
+  return create(folder.get(), permissions);
+}
+
+int PendingOutputFile::create(int directory_fd, mode_t permissions) {
+  discard();
+  published_ = false;
+  directory_ = OwnedFd(::fcntl(directory_fd, F_DUPFD_CLOEXEC, 0));
+  if (!directory_.valid()) return errno;
   // Never executable, whatever the input was.
   permissions &= 0666;
   if (naming_ == Naming::UnnamedWhenSupported) {

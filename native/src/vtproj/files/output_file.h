@@ -16,9 +16,9 @@ namespace vtproj {
 // renamed instead; until published, destroying the object removes it, and so
 // does SIGINT, SIGTERM or SIGHUP (see termination_cleanup.h).
 //
-// The folder is opened once, by create(); every later step works on that
-// descriptor, so a folder renamed or replaced meanwhile never redirects the
-// copy into another folder of the same name.
+// The folder is given as a descriptor (or opened once, by create()); every
+// step works on that descriptor, so a folder renamed or replaced meanwhile
+// never redirects the copy into another folder of the same name.
 class PendingOutputFile {
  public:
   enum class Naming {
@@ -31,9 +31,12 @@ class PendingOutputFile {
   PendingOutputFile(const PendingOutputFile&) = delete;
   PendingOutputFile& operator=(const PendingOutputFile&) = delete;
 
-  // Opens `directory` ("" is the current directory) and creates the file in
-  // it with `permissions` (only the read and write bits count) less the
-  // process's umask. Returns 0 or the errno.
+  // Creates the file in the folder open as `directory_fd` (any descriptor
+  // of a folder, O_PATH included; the object keeps its own duplicate) with
+  // `permissions` (only the read and write bits count) less the process's
+  // umask. Returns 0 or the errno.
+  int create(int directory_fd, mode_t permissions = 0666);
+  // Same, in the folder at `directory` ("" is the current directory), opened once.
   int create(const std::string& directory, mode_t permissions = 0666);
   int fd() const { return file_.get(); }
   // Flushes the contents to disk. Returns 0 or the errno.

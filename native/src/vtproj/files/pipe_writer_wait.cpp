@@ -19,14 +19,18 @@ using Clock = std::chrono::steady_clock;
   throw std::system_error(errno, std::generic_category(), what);
 }
 
-// Polls `fd` for input for at most `timeout_ms` (-1: no limit). A named
-// pipe that never had a writer reports neither input nor a hang-up, so any
-// event means a writer has come.
-bool poll_for_writer(int fd, int timeout_ms) {
-  pollfd entry{fd, POLLIN, 0};
-  const int ready = ::poll(&entry, 1, timeout_ms);
+enum class Polled { Nothing, Writer, Woken };
+
+// Polls `fd` for input for at most `timeout_ms` (-1: no limit), and
+// `wake_fd` beside it. A named pipe that never had a writer reports neither
+// input nor a hang-up, so any event on it means a writer has come.
+Polled poll_for_writer(int fd, int timeout_ms, int wake_fd) {
+  pollfd entries[2] = {{fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+  const int ready = ::poll(entries, wake_fd >= 0 ? 2 : 1, timeout_ms);
   if (ready < 0 && errno != EINTR) throw_errno("poll");
-  return ready > 0;
+  if (ready <= 0) return Polled::Nothing;
+  if (wake_fd >= 0 && entries[1].revents != 0) return Polled::Woken;
+  return entries[0].revents != 0 ? Polled::Writer : Polled::Nothing;
 }
 
 // Whether a writer holds the pipe open without having written yet, which
@@ -47,21 +51,32 @@ bool silent_writer_connected(int fd) {
 
 }  // namespace
 
-PipeWriterWait wait_for_pipe_writer(int fd, std::optional<std::chrono::milliseconds> limit) {
+PipeWriterWait wait_for_pipe_writer(int fd, std::optional<std::chrono::milliseconds> limit,
+                                    int wake_fd) {
+  const auto outcome = [](Polled polled) {
+    return polled == Polled::Woken ? PipeWriterWait::Woken : PipeWriterWait::Arrived;
+  };
   if (!limit) {
-    while (!poll_for_writer(fd, -1)) {
+    for (;;) {
+      if (const Polled polled = poll_for_writer(fd, -1, wake_fd); polled != Polled::Nothing) {
+        return outcome(polled);
+      }
     }
-    return PipeWriterWait::Arrived;
   }
   const Clock::time_point deadline = Clock::now() + *limit;
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) break;
-    if (poll_for_writer(fd, static_cast<int>(left.count()))) return PipeWriterWait::Arrived;
+    if (const Polled polled = poll_for_writer(fd, static_cast<int>(left.count()), wake_fd);
+        polled != Polled::Nothing) {
+      return outcome(polled);
+    }
   }
   // A writer that came and left between the last poll and now shows as a
   // hang-up on one more look.
-  if (silent_writer_connected(fd) || poll_for_writer(fd, 0)) return PipeWriterWait::Arrived;
+  if (silent_writer_connected(fd) || poll_for_writer(fd, 0, -1) == Polled::Writer) {
+    return PipeWriterWait::Arrived;
+  }
   return PipeWriterWait::TimedOut;
 }
 

@@ -14,13 +14,16 @@ namespace vtproj {
 enum class PipeWriterWait {
   Arrived,   // a writer has opened the pipe (it may have written, or already left)
   TimedOut,  // no writer within the limit
+  Woken,     // `wake_fd` became readable first
 };
 
 // Waits on the named pipe open for reading on `fd` until a writer has
-// opened it, for at most `limit` (empty: as long as it takes). A writer that
-// is connected but has not written yet counts as arrived: from then on the
-// reads wait for it as reads of a pipe do. Throws std::system_error when the
-// pipe cannot be waited on.
-PipeWriterWait wait_for_pipe_writer(int fd, std::optional<std::chrono::milliseconds> limit);
+// opened it, for at most `limit` (empty: as long as it takes), or until
+// `wake_fd` (when not -1) is readable. A writer that is connected but has
+// not written yet counts as arrived: from then on the reads wait for it as
+// reads of a pipe do (and wake on `wake_fd` too, see FdSource). Throws
+// std::system_error when the pipe cannot be waited on.
+PipeWriterWait wait_for_pipe_writer(int fd, std::optional<std::chrono::milliseconds> limit,
+                                    int wake_fd = -1);
 
 }  // namespace vtproj

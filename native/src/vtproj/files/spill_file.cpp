@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 #include "vtproj/base/byte_sink.h"
 
@@ -13,11 +14,10 @@ namespace vtproj {
 int SpillFile::create() {
   const char* tmpdir = std::getenv("TMPDIR");
   const std::string fallback = tmpdir && *tmpdir ? tmpdir : "/tmp";
-  for (const std::string& directory :
-       {preferred_directory_.empty() ? std::string(".") : preferred_directory_, fallback}) {
-    fd_ = OwnedFd(::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-    if (fd_.valid()) return 0;
-  }
+  fd_ = OwnedFd(::openat(preferred_directory_fd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (fd_.valid()) return 0;
+  fd_ = OwnedFd(::open(fallback.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (fd_.valid()) return 0;
   // No unnamed files here: a private named one, removed at once.
   std::string pattern = fallback + "/.vtproj-spill-XXXXXX";
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);

@@ -13,7 +13,8 @@ namespace {
 // A file source that counts the bytes it hands to the reader.
 class CountingFdSource : public ByteSource {
  public:
-  CountingFdSource(int fd, std::atomic<std::uint64_t>& count) : file_(fd), count_(count) {}
+  CountingFdSource(int fd, int wake_fd, std::atomic<std::uint64_t>& count)
+      : file_(fd, wake_fd), count_(count) {}
   long read(char* buffer, std::size_t capacity) override {
     const long got = file_.read(buffer, capacity);
     if (got > 0) count_.fetch_add(static_cast<std::uint64_t>(got), std::memory_order_relaxed);
@@ -27,8 +28,8 @@ class CountingFdSource : public ByteSource {
 
 }  // namespace
 
-DecompressedStream::DecompressedStream(int fd, ThreadPriority priority) {
-  thread_ = std::thread([this, fd, priority] { produce(fd, priority); });
+DecompressedStream::DecompressedStream(int fd, ThreadPriority priority, int wake_fd) {
+  thread_ = std::thread([this, fd, priority, wake_fd] { produce(fd, priority, wake_fd); });
 }
 
 DecompressedStream::~DecompressedStream() {
@@ -40,12 +41,12 @@ DecompressedStream::~DecompressedStream() {
   thread_.join();
 }
 
-void DecompressedStream::produce(int fd, ThreadPriority priority) {
+void DecompressedStream::produce(int fd, ThreadPriority priority, int wake_fd) {
   set_current_thread_priority(priority);
   std::string error;
   bool out_of_memory = false;
   try {
-    CountingFdSource source(fd, input_bytes_read_);
+    CountingFdSource source(fd, wake_fd, input_bytes_read_);
     GzipReader reader(source);
     for (;;) {
       std::string piece;

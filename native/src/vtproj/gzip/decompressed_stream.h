@@ -23,7 +23,10 @@ class DecompressedStream {
   static constexpr std::size_t kPieceSize = 256 * 1024;
   static constexpr std::size_t kQueuedPieces = 4;
 
-  explicit DecompressedStream(int fd, ThreadPriority priority = ThreadPriority::Normal);
+  // `wake_fd` (when not -1): readable once the reading is to stop; a read
+  // waiting on the input wakes on it and the text ends as a failure.
+  explicit DecompressedStream(int fd, ThreadPriority priority = ThreadPriority::Normal,
+                              int wake_fd = -1);
   ~DecompressedStream();  // stops the thread if the consumer leaves early
   DecompressedStream(const DecompressedStream&) = delete;
   DecompressedStream& operator=(const DecompressedStream&) = delete;
@@ -43,7 +46,7 @@ class DecompressedStream {
   std::uint64_t input_bytes_read() const { return input_bytes_read_.load(std::memory_order_relaxed); }
 
  private:
-  void produce(int fd, ThreadPriority priority);
+  void produce(int fd, ThreadPriority priority, int wake_fd);
 
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -16,6 +16,14 @@ namespace vtproj {
 
 long FdSource::read(char* buffer, std::size_t capacity) {
   for (;;) {
+    if (wake_fd_ >= 0) {
+      pollfd entries[2] = {{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+      if (::poll(entries, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return -errno;
+      }
+      if (entries[1].revents != 0) return -ECANCELED;
+    }
     const ssize_t got = ::read(fd_, buffer, capacity);
     if (got >= 0) return static_cast<long>(got);
     if (errno == EAGAIN || errno == EWOULDBLOCK) {

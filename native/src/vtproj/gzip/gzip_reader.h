@@ -20,14 +20,18 @@ class ByteSource {
   virtual long read(char* buffer, std::size_t capacity) = 0;
 };
 
-// Reads a file descriptor, retrying interrupted reads.
+// Reads a file descriptor, retrying interrupted reads. With a `wake_fd`
+// (not -1), each read first waits for the input or for `wake_fd` to be
+// readable, and answers -ECANCELED for the latter: a pipe whose writer is
+// silent cannot hold the reader past a stop.
 class FdSource : public ByteSource {
  public:
-  explicit FdSource(int fd) : fd_(fd) {}
+  explicit FdSource(int fd, int wake_fd = -1) : fd_(fd), wake_fd_(wake_fd) {}
   long read(char* buffer, std::size_t capacity) override;
 
  private:
   int fd_;
+  int wake_fd_;
 };
 
 // Decompresses every member of a source, one after another, as one text (as

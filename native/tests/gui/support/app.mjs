@@ -110,7 +110,7 @@ const nameQuery = [
   "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
   "org.freedesktop.DBus.NameHasOwner", `string:${appId}`,
 ];
-async function nameOwned() {
+export async function nameOwned() {
   return /boolean true/.test((await execFile("dbus-send", nameQuery)).stdout);
 }
 

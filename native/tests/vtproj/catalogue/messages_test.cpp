@@ -118,7 +118,8 @@ TEST(MessagesTest, AnyEquivalentTomlFormLoadsAndExtrasAreIgnored) {
 }
 
 TEST(MessagesTest, EveryMissingKeyFailsAtTheParseStepNamingIt) {
-  const char* const keys[] = {"file_not_exists", "failed_finalize_compression", "already_fixed",
+  const char* const keys[] = {"file_not_exists", "failed_finalize_compression", "no_parent_dir",
+                              "already_fixed",
                               "fixed", "app_title", "toast_files_processed",
                               "toast_files_processed_with_details"};
   for (const char* key : keys) {
@@ -126,6 +127,25 @@ TEST(MessagesTest, EveryMissingKeyFailsAtTheParseStepNamingIt) {
     EXPECT_TRUE(is_parse_failure(failure)) << failure;
     EXPECT_NE(failure.find(std::string("`") + key + "`"), std::string::npos) << failure;
   }
+}
+
+// A catalogue written before later texts were added still loads: each text
+// it lacks is the shipped one. Its own keys stay required.
+TEST(MessagesTest, CatalogueWithOnlyTheOriginalKeysLoadsWithTheShippedLaterTexts) {
+  const std::string original = testing::original_keys_catalogue();
+  ASSERT_EQ(original.find("internal_fault"), std::string::npos);
+  const auto loaded = parse_messages(original);
+  ASSERT_TRUE(std::holds_alternative<Messages>(loaded)) << std::get<std::string>(loaded);
+  const Messages& messages = std::get<Messages>(loaded);
+  EXPECT_EQ(messages.errors.internal_fault, testing::real_messages().errors.internal_fault);
+  EXPECT_EQ(get_ui_messages(messages), get_ui_messages(testing::real_messages()));
+
+  // Given, the catalogue's own text is used.
+  std::string toml = original;
+  toml.insert(toml.find("[success]"), "internal_fault = \"Eigener Fehler\"\n");
+  const auto own = parse_messages(toml);
+  ASSERT_TRUE(std::holds_alternative<Messages>(own)) << std::get<std::string>(own);
+  EXPECT_EQ(std::get<Messages>(own).errors.internal_fault, "Eigener Fehler");
 }
 
 TEST(MessagesTest, MalformedCataloguesFailAtTheParseStep) {

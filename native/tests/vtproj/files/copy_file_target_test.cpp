@@ -2,6 +2,7 @@
 // own fault, never as the file's or the system's.
 #include "vtproj/files/copy_file_target.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include "vtproj/conversion_fixture.h"
@@ -15,7 +16,8 @@ TEST_F(CopyFileTargetTest, PublishingACopyNeverOpenedIsAnInternalFault) {
   write_project("cut.vtproj", "<Project Version=\"44\"></Project>");
   const ResultTexts texts(messages());
   const ConvertOptions options;
-  const std::string input = path("cut.vtproj");
+  const OwnedFd folder(::open(dir_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const ProjectFile input{folder.get(), "cut.vtproj", dir_.string()};
   CopyFileTarget copy(input, texts, options, 0644);
 #ifdef NDEBUG
   const ProcessResult result = copy.publish();

@@ -170,7 +170,7 @@ class HeldConversionTest : public ConversionTest,
  protected:
   ConvertOptions options() const {
     ConvertOptions options;
-    options.hidden_temporary_output = GetParam();
+    options.hooks.hidden_temporary_output = GetParam();
     return options;
   }
   std::set<std::string> entries_of(const std::string& folder) const {
@@ -189,7 +189,7 @@ TEST_P(HeldConversionTest, RenamedOutputFolderKeepsTheCopy) {
   std::filesystem::create_directory(dir_ / "folder");
   write_project("folder/p.vtproj", project_text(1000));
   ConvertOptions held = options();
-  held.before_publish = [this](const std::string&) {
+  held.hooks.before_publish = [this](const std::string&) {
     std::filesystem::rename(dir_ / "folder", dir_ / "moved");
     std::filesystem::create_directory(dir_ / "folder");
   };
@@ -210,7 +210,7 @@ TEST_P(HeldConversionTest, TerminatingSignalLeavesNothingBehind) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       ConvertOptions held = options();
-      held.before_publish = [&](const std::string&) {
+      held.hooks.before_publish = [&](const std::string&) {
         const char byte = 'r';
         if (::write(ready[1], &byte, 1) != 1) ::_exit(4);
         for (;;) ::pause();
