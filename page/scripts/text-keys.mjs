@@ -1,5 +1,6 @@
 // Writes the page's lists of its catalogue texts and their types, from the
-// lists the native program is built from (one `KEY(name)` line per text):
+// lists the native program is built from (one `KEY(name)` line per text, or
+// `KEY(name, "shipped wording")` for one a catalogue may lack):
 // src/generated/uiTextKeys.ts from native/src/vtproj/catalogue/ui_text_keys.h
 // (the [ui] table, every edition's page) and src/generated/webTextKeys.ts
 // from native/src/web/web_text_keys.h (the [web] table, the browser
@@ -33,7 +34,7 @@ export const textKeyLists = [
 
 /** The keys a native list holds, in its order. */
 export function readTextKeys(file) {
-  const keys = [...readFileSync(file, 'utf8').matchAll(/^\s*KEY\((\w+)\)/gm)].map((match) => match[1]);
+  const keys = [...readFileSync(file, 'utf8').matchAll(/^\s*KEY\((\w+)[,)]/gm)].map((match) => match[1]);
   if (keys.length === 0) throw new Error(`${file} lists no texts`);
   return keys;
 }

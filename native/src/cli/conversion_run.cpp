@@ -18,6 +18,8 @@
 #include "cli/progress_line.h"
 #include "cli/report.h"
 #include "vtproj/base/os_error.h"
+#include "vtproj/base/utf8.h"
+#include "vtproj/core/project_path.h"
 #include "vtproj/process.h"
 
 namespace vtproj::cli {

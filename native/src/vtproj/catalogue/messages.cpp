@@ -40,7 +40,10 @@ constexpr TextField<SuccessMessages> kSuccessFields[] = {
 // In the order the page receives them.
 constexpr TextField<UIMessages> kUiFields[] = {
 #define VTPROJ_UI_TEXT_ENTRY(key) {#key, &UIMessages::key},
+#define VTPROJ_OPTIONAL_UI_TEXT_ENTRY(key, shipped_text) {#key, &UIMessages::key, shipped_text},
     VTPROJ_UI_TEXT_KEYS(VTPROJ_UI_TEXT_ENTRY)
+    VTPROJ_OPTIONAL_UI_TEXT_KEYS(VTPROJ_OPTIONAL_UI_TEXT_ENTRY)
+#undef VTPROJ_OPTIONAL_UI_TEXT_ENTRY
 #undef VTPROJ_UI_TEXT_ENTRY
 };
 

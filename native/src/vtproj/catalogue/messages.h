@@ -30,10 +30,13 @@ struct SuccessMessages {
 #undef VTPROJ_SUCCESS_TEXT_FIELD
 };
 
-// One field per key of ui_text_keys.h, in its order.
+// One field per key of ui_text_keys.h (both lists), in its order.
 struct UIMessages {
 #define VTPROJ_UI_TEXT_FIELD(key) std::string key;
+#define VTPROJ_OPTIONAL_UI_TEXT_FIELD(key, shipped_text) std::string key;
   VTPROJ_UI_TEXT_KEYS(VTPROJ_UI_TEXT_FIELD)
+  VTPROJ_OPTIONAL_UI_TEXT_KEYS(VTPROJ_OPTIONAL_UI_TEXT_FIELD)
+#undef VTPROJ_OPTIONAL_UI_TEXT_FIELD
 #undef VTPROJ_UI_TEXT_FIELD
 };
 

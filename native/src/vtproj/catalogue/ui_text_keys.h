@@ -2,8 +2,12 @@
 // which get_ui_messages sends them. This list is the only one: UIMessages and
 // the loader's field table are built from it here, and the page's build
 // writes its UiTexts type from it (page/scripts/text-keys.mjs reads the
-// KEY(...) lines below). Adding a page text means one line here and its
-// wording in resources/messages.toml.
+// KEY(...) lines below). The first list holds the keys every catalogue must
+// have; the second the texts added since catalogues were first written, each
+// with the shipped catalogue's wording, which stands in when a catalogue (a
+// translation, say) has no such key. A new page text goes in the second list,
+// with the same wording in resources/messages.toml (a test holds the two
+// equal).
 #pragma once
 
 #define VTPROJ_UI_TEXT_KEYS(KEY)          \
@@ -25,6 +29,8 @@
   KEY(toast_error_count_singular)         \
   KEY(toast_error_count_plural)           \
   KEY(toast_files_processed_with_details) \
-  KEY(toast_files_processed)              \
-  KEY(toast_files_queued)                 \
-  KEY(toast_converted_as)
+  KEY(toast_files_processed)
+
+#define VTPROJ_OPTIONAL_UI_TEXT_KEYS(KEY)                                                 \
+  KEY(toast_files_queued, "Waiting to be converted after the current files: {count}") \
+  KEY(toast_converted_as, "{input} \u2192 {output}")
