@@ -74,6 +74,9 @@ enum class Deflated : int {
   Done = 0,
   // There was no memory for it.
   OutOfMemory = 1,
+  // The deflated block did not inflate back to its text: the copy must not
+  // be published.
+  CheckFailed = 2,
 };
 
 }  // namespace web

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -35,6 +36,10 @@ struct ConvertOptions {
   // Called when the input is a named pipe, right before waiting for its
   // writer; lets tests connect the writer only once the reader is there.
   std::function<void()> waiting_for_pipe_writer;
+  // Called on a compression thread with each deflated block of the copy
+  // (its index, its bytes) before the block is checked; lets tests damage
+  // one and see the copy refused.
+  std::function<void(std::uint64_t block_index, char* deflated, std::size_t size)> tamper_with_block;
 };
 
 }  // namespace vtproj

@@ -54,6 +54,10 @@ ProcessResult ResultTexts::fixed(const std::string& output_path) const {
   return ProcessResult::fixed(join({success_.fixed, ": ", output_path}), output_path);
 }
 
+ProcessResult ResultTexts::copy_check_failed() const {
+  return ProcessResult::error(errors_.internal_fault);
+}
+
 ProcessResult ResultTexts::internal_fault([[maybe_unused]] std::string_view where) const {
 #ifndef NDEBUG
   std::fprintf(stderr, "internal fault: %.*s\n", static_cast<int>(where.size()), where.data());

@@ -26,6 +26,10 @@ class ResultTexts {
   ProcessResult failed_write_compressed(std::string_view description) const;
   ProcessResult failed_finalize_compression(std::string_view description) const;
   ProcessResult fixed(const std::string& output_path) const;
+  // A deflated block of the copy did not inflate back to its text, so the
+  // copy is not published: the tool's own fault (the compressor's, or the
+  // memory's under it), reported as such in every build.
+  ProcessResult copy_check_failed() const;
   // A state that the conversion's own logic rules out: stops a debug build
   // at once, naming `where`; a release build reports the tool's own fault
   // instead of blaming the file or the system.

@@ -53,11 +53,9 @@ std::string chunked_copy(std::string_view text, std::size_t block_size, std::siz
   std::vector<BlockDeflater> deflaters(workers);
   for (std::size_t i = 0; i < order.size(); ++i) {
     Taken& block = blocks[order[i]];
-    const std::string_view bytes = block.bytes;
-    const std::string_view own = bytes.substr(block.dictionary_size);
-    deflaters[i % workers].compress(bytes.substr(0, block.dictionary_size), own, block.last,
-                                    block.deflated);
-    block.crc = crc32_update(0, own.data(), own.size());
+    const PrimedBlock primed{block.bytes, block.dictionary_size};
+    deflaters[i % workers].compress(primed, block.last, block.deflated);
+    block.crc = crc32_update(0, primed.text().data(), primed.text().size());
   }
 
   std::string copy(reinterpret_cast<const char*>(kGzipCopyHeader), sizeof kGzipCopyHeader);
