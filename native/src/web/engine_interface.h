@@ -49,6 +49,9 @@ enum class PublishOutcome : int {
   WriteFailed = 4,
   // Detail: the browser's description.
   FinalizeFailed = 5,
+  // A deflated block did not inflate back to its text: nothing was
+  // published. Detail: none.
+  CheckFailed = 6,
 };
 
 // Why a file could not be read at all (vt_unreadable()).

@@ -1,13 +1,13 @@
 // Converts one File in the worker: its bytes are streamed into the engine
 // (WebAssembly), which reads the gzip file as the desktop does (its own
 // reader on zlib's inflater), checks the text and rewrites it; the copy's
-// text comes out in blocks that the deflate workers compress side by side
-// (zlib in WebAssembly, as the desktop does it). Input goes in a few hundred
+// text comes out in blocks that the deflate workers compress and check side
+// by side (the desktop's libdeflate in WebAssembly). Input goes in a few hundred
 // KiB at a time and the copy's blocks leave as they are made, so memory
 // stays bounded whatever the file's size.
 import { errorText } from '../../app/errorText';
 import { Engine, PublishOutcome, Step, Unreadable } from './engine';
-import { CopyCollector, CopyWriteError, type CopyBlock } from './copyCollector';
+import { CopyCheckError, CopyCollector, CopyWriteError, type CopyBlock } from './copyCollector';
 import { CompressorUnavailable, type BlockDeflaters } from './deflateProtocol';
 import { downloadName } from '../downloadName';
 import { entryExists, publishBeside, type FolderTarget } from './publishBeside';
@@ -152,6 +152,8 @@ async function publish(
   } catch (error) {
     // A compressor that cannot run at all is the converter's failure, not this copy's.
     if (error instanceof CompressorUnavailable) throw error;
+    // A block that failed its check: the tool's own fault, and no copy.
+    if (error instanceof CopyCheckError) return { result: engine.published(PublishOutcome.CheckFailed, '') };
     const outcome = error instanceof CopyWriteError ? PublishOutcome.WriteFailed : PublishOutcome.FinalizeFailed;
     return { result: engine.published(outcome, errorText(error)) };
   }
