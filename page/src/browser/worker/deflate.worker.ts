@@ -1,7 +1,7 @@
 // A deflate worker: deflates and checks blocks of copies with the desktop's
 // block deflater compiled to WebAssembly (native/src/web/deflate_exports.cpp:
-// the same patched libdeflate), so its copies are the same bytes. The page runs several
-// of these for the conversion worker (deflaterPool.ts).
+// the same patched libdeflate), so its copies are the same bytes. The page
+// runs several of these for the conversion worker (deflaterPool.ts).
 import createDeflater from 'web-engine/vtproj_deflate.mjs';
 import wasmUrl from 'web-engine/vtproj_deflate.wasm?url';
 import { errorText } from '../../app/errorText';
