@@ -4,7 +4,6 @@
 #include <zlib.h>
 
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -29,13 +28,6 @@ std::string raw_inflate(std::string_view stream, std::size_t expected_size) {
   out.resize(z.total_out);
   inflateEnd(&z);
   return whole ? out : std::string("<not one whole stream>");
-}
-
-std::string random_bytes(std::size_t size) {
-  std::mt19937 generator(11);
-  std::string bytes(size, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(generator());
-  return bytes;
 }
 
 struct Piece {
@@ -80,7 +72,7 @@ const Text kTexts[] = {
     {"exactly one block", [] { return testing::project_text(kDeflateBlockSize).substr(0, kDeflateBlockSize); }},
     {"blocks and a few bytes", [] { return testing::project_text(3 * kDeflateBlockSize + 7).substr(0, 3 * kDeflateBlockSize + 7); }},
     {"project text", [] { return testing::project_text(5 * kDeflateBlockSize + 4321); }},
-    {"random bytes (stored blocks)", [] { return random_bytes(2 * kDeflateBlockSize + 99); }},
+    {"random bytes (stored blocks)", [] { return testing::random_bytes(2 * kDeflateBlockSize + 99); }},
     {"one long run", [] { return std::string(3 * kDeflateBlockSize + 5, 'a'); }},
 };
 
@@ -108,7 +100,7 @@ TEST(BlockDeflater, BlocksPassTheirCheckAndJoinIntoOneStream) {
 
 TEST(BlockDeflater, TheDictionaryPrimesTheBlock) {
   // The second block repeats the first one's tail: primed, it is a few matches.
-  const std::string tail = random_bytes(20'000);
+  const std::string tail = testing::random_bytes(20'000);
   const std::string text = std::string(kDeflateBlockSize - tail.size(), 'x') + tail + tail;
   const std::vector<Piece> pieces = deflate_in_blocks(text, kDeflateBlockSize, 6);
   ASSERT_EQ(pieces.size(), 2u);
