@@ -178,7 +178,7 @@ const quiet = highest <= QUIET_LOAD;
 const targets = ["\n### Targets\n", "| target | measured | goal | met |", "|---|---|---|---|"];
 for (const [size, s] of Object.entries(summary)) {
   if (Number(size) === 500) {
-    targets.push(`| 500 MB: wall vs \`gzip -dc \| sed \| gzip -6\`, ${cores} cores, every block checked | ${(s.browser / s.gzip).toFixed(2)} x | <= 0.65 x | ${s.browser / s.gzip <= 0.65 ? "yes" : "no"} |`);
+    targets.push(`| 500 MB: wall vs the gzip pipeline, ${cores} cores, every block checked | ${(s.browser / s.gzip).toFixed(2)} x | <= 0.65 x | ${s.browser / s.gzip <= 0.65 ? "yes" : "no"} |`);
     if (s.previous) {
       targets.push(`| 500 MB: wall vs the ${previousName}'s edition, ${allWorkers} deflate workers | ${(s.browser / s.previous).toFixed(2)} x | faster | ${s.browser < s.previous ? "yes" : "no"} |`);
     }
@@ -194,7 +194,7 @@ const section = [
   "Produced by `bench/run-web.sh` (driver `bench/web.mjs`), on the same generated projects.",
   "",
   `- Run: ${started.toISOString().slice(0, 16).replace("T", " ")} UTC on ${cores} cores${cores < os.cpus().length ? ` (of the machine's ${os.cpus().length}: the run was pinned to them with \`taskset\`)` : ""}, ${rounds} rounds per size, the contenders in rotating order; medians reported.`,
-  `- Load average (1 min) as each run started, once the run before had let it fall below ${SETTLED_LOAD} (or ${options["settle-seconds"]} s had passed): ${Math.min(...loads).toFixed(2)} to ${highest.toFixed(2)}.` +
+  `- Load average (1 min) as each run started, ${Number(options["settle-seconds"]) > 0 ? `once the run before had let it fall below ${SETTLED_LOAD} (or ${options["settle-seconds"]} s had passed)` : "with no wait for it to settle (`BENCH_SETTLE_SECONDS=0`)"}: ${Math.min(...loads).toFixed(2)} to ${highest.toFixed(2)}.` +
     (quiet ? "" : ` **Above ${QUIET_LOAD}: other work shared the cores, so these figures are indications, not results.**`),
   "- Browser: Debian's Chromium, headless, a fresh browser per run; the file is chosen through the page's select button and the copy downloaded. The wall time runs from the button press to the downloaded copy on disk (page load excluded). The number of deflate workers is set with the page's `?deflate-workers=N`; without it the page runs one per core, at most eight.",
   "- Browser CPU and memory: the tab is one renderer process (the page, its conversion worker and its deflate workers). CPU is that process's user and system time during the run; memory its largest proportional set size (Pss: its own pages plus its share of pages shared with Chromium's other processes), sampled every 100 ms. The browser process, which keeps the downloaded copy, is not counted.",
