@@ -128,7 +128,7 @@ TEST_P(DamagedBlocks, FailTheFileAndPublishNothing) {
   write_project("x.vtproj", kBigText);
   ConvertOptions options;
   options.threads = 2;
-  options.hidden_temporary_output = GetParam().hidden_temporary_output;
+  options.hooks.hidden_temporary_output = GetParam().hidden_temporary_output;
   std::atomic<int> damaged = 0;
   options.hooks.tamper_with_block = [&](std::uint64_t index, char* deflated, std::size_t size) {
     if (index != GetParam().block) return;
@@ -136,7 +136,7 @@ TEST_P(DamagedBlocks, FailTheFileAndPublishNothing) {
     ++damaged;
   };
   bool publishing = false;
-  options.before_publish = [&](const std::string&) { publishing = true; };
+  options.hooks.before_publish = [&](const std::string&) { publishing = true; };
   const ProcessResult result = convert("x.vtproj", options);
   EXPECT_EQ(damaged, 1);
   EXPECT_EQ(result.status, ProcessStatus::Error);
