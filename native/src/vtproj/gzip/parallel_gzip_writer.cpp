@@ -1,9 +1,12 @@
 #include "vtproj/gzip/parallel_gzip_writer.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <memory>
+#include <thread>
 
 #include "vtproj/gzip/block_deflater.h"
 #include "vtproj/gzip/crc32.h"
@@ -27,12 +30,25 @@ struct ParallelGzipWriter::Job {
   std::size_t text_size() const { return bytes.size() - dictionary_size; }
 };
 
+namespace {
+
+// The processors this process may run on: its affinity mask (taskset,
+// a container's cpuset), not every processor of the machine.
+unsigned usable_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
 ParallelGzipWriter::ParallelGzipWriter(ByteSink& sink, unsigned threads, std::size_t block_size,
                                        ThreadPriority priority, BlockTamper tamper)
     : sink_(sink),
       block_size_(std::max(block_size, kDeflateDictionarySize)),
       tamper_(std::move(tamper)) {
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  if (threads == 0) threads = usable_processors();
   // Enough blocks queued to keep every worker busy while finished ones wait
   // to be written in order; this bounds the memory in use.
   max_in_flight_ = 2 * static_cast<std::size_t>(threads) + 1;
