@@ -23,7 +23,7 @@ std::string list_folder_projects(const std::string& path, const vtproj::WalkBoun
   }
   nlohmann::json entries = nlohmann::json::array();
   auto failure = [&](const std::string& entry, const std::string& error) {
-    entries.push_back({{"path", vtproj::to_text_lossy(entry)}, {"error", error}});
+    entries.push_back({{"path", vtproj::to_text_lossy(entry)}, {"failure", error}});
     return true;
   };
   const vtproj::BoundedWalk walk = vtproj::walk_folder_within(
@@ -34,7 +34,11 @@ std::string list_folder_projects(const std::string& path, const vtproj::WalkBoun
         return true;
       },
       failure);
-  return nlohmann::json{{"folder", true}, {"entries", std::move(entries)}, {"bounded", walk.bound_reached}}
+  const nlohmann::json bounded =
+      walk.bound_reached
+          ? nlohmann::json{{"entries", bounds.max_entries}, {"depth", bounds.max_depth}}
+          : nlohmann::json(false);
+  return nlohmann::json{{"folder", true}, {"entries", std::move(entries)}, {"bounded", bounded}}
       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

@@ -17,8 +17,9 @@ inline constexpr vtproj::WalkBounds kDroppedFolderBounds{.max_entries = 100'000,
 //   {"folder":false} when `path` is not a folder (or cannot be looked up);
 //   {"folder":true,"entries":[...],"bounded":B} otherwise, where each entry,
 //   in the walk's order, is {"path":P} for a project file or
-//   {"path":P,"error":E} for an entry that could not be read (E: the
-//   system's description), and B says whether a bound left part unread.
+//   {"path":P,"failure":E} for an entry that could not be read (E: the
+//   system's description), and B is false, or, when a bound left part of
+//   the folder unread, the bounds: {"entries":N,"depth":D}.
 // A found name that is not UTF-8 cannot travel back to the page as a path,
 // so it is reported as an entry that could not be read.
 std::string list_folder_projects(const std::string& path,

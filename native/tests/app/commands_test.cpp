@@ -221,7 +221,7 @@ TEST(Commands, FindFolderProjectsListsAFolderAsTheWalkFindsIt) {
   expected.push_back({{"path", root + "/Ep1.vtproj"}});
   expected.push_back({{"path", root + "/Extras/Ep2.vtproj"}});
   if (permissions_hold) {
-    expected.push_back({{"path", root + "/Locked"}, {"error", "Permission denied (os error 13)"}});
+    expected.push_back({{"path", root + "/Locked"}, {"failure", "Permission denied (os error 13)"}});
   } else {
     expected.push_back({{"path", root + "/Locked/Ep3.vtproj"}});
   }
