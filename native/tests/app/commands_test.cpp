@@ -1,4 +1,5 @@
 #include "app/commands.h"
+#include "app/folder_listing.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,8 @@ TEST(Commands, FindFolderProjectsListsAFolderAsTheWalkFindsIt) {
     std::ofstream(dir / name) << "x";
   }
   fs::create_directory_symlink(dir / "Elsewhere", dir / "Season" / "Link");
+  // Cannot be looked up, even by root: the link leads back to itself.
+  fs::create_symlink("Loop.vtproj", dir / "Season" / "Loop.vtproj");
   fs::permissions(dir / "Season" / "Locked", fs::perms::none);
   const bool permissions_hold = ::access((dir / "Season" / "Locked").c_str(), R_OK) != 0;  // not as root
 
@@ -225,10 +228,16 @@ TEST(Commands, FindFolderProjectsListsAFolderAsTheWalkFindsIt) {
   } else {
     expected.push_back({{"path", root + "/Locked/Ep3.vtproj"}});
   }
+  expected.push_back({{"path", root + "/Loop.vtproj"}, {"failure", "Too many levels of symbolic links (os error 40)"}});
   EXPECT_EQ(season["folder"], true);
   EXPECT_EQ(season["entries"], expected);
   EXPECT_EQ(season["bounded"], false);
   fs::permissions(dir / "Season" / "Locked", fs::perms::owner_all);
+
+  // Past a bound, the bounds are named; what was found within them stays.
+  const nlohmann::json shallow = nlohmann::json::parse(app::list_folder_projects(root, {.max_depth = 0}));
+  EXPECT_EQ(shallow["entries"], nlohmann::json::array({expected.front(), expected.back()}));
+  EXPECT_EQ(shallow["bounded"]["depth"], 0);
 
   EXPECT_EQ(listing(dir / "Season" / "notes.txt"), nlohmann::json({{"folder", false}}));
   EXPECT_EQ(listing(dir / "Missing"), nlohmann::json({{"folder", false}}));

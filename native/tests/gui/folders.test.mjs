@@ -104,4 +104,26 @@ describe("folders dropped on the window", () => {
     await saveScreenshot(window, "folder-results");
     await session.execute("for (const b of document.querySelectorAll(\"[data-testid='toast-close']\")) b.click();");
   });
+
+  test("are looked through only to the depth bound, which a notice names, converting what lies within", async () => {
+    const place = scratchDir();
+    const bottom = path.join(place, "Deep", ...Array(33).fill("d"));
+    mkdirSync(bottom, { recursive: true });
+    writeProject(path.join(place, "Deep"), "Top.vtproj");
+    writeProject(bottom, "Bottom.vtproj");
+    await dragIn(session, window, [path.join(place, "Deep")]);
+    await session.waitFor("document.querySelectorAll(\"[data-testid='toast']\").length === 2", { tries: 400 });
+
+    assert.deepEqual(await toasts(session), [
+      { variant: "info", name: "Deep", text: fill(ui.toast_folder_bounded, { entries: 100000, depth: 32 }), action: null },
+      {
+        variant: "positive",
+        text: fill(ui.toast_converted_as, { input: "Top.vtproj", output: "Top_fixed.vtproj" }),
+        action: ui.button_reveal,
+      },
+    ]);
+    assert.equal(existsSync(path.join(place, "Deep", "Top_fixed.vtproj")), true);
+    assert.equal(existsSync(path.join(bottom, "Bottom_fixed.vtproj")), false);
+    await session.execute("for (const b of document.querySelectorAll(\"[data-testid='toast-close']\")) b.click();");
+  });
 });

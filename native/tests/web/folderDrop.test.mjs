@@ -106,4 +106,26 @@ describe("a folder dropped on the page", () => {
     });
     await closeNotifications(session);
   });
+
+  test("looked through only to its depth bound, says so under its name, and converts what lies within", { skip: onlyChromium }, async () => {
+    const { session } = web;
+    await openPage(session, web.address, { fileSystemAccess: false });
+    const place = mkdtempSync(path.join(os.tmpdir(), "vtproj-web-deep-"));
+    const bottom = path.join(place, "Deep", ...Array(33).fill("d"));
+    mkdirSync(bottom, { recursive: true });
+    writeFileSync(path.join(place, "Deep", "Top.vtproj"), gzipSync(project(44)));
+    writeFileSync(path.join(bottom, "Bottom.vtproj"), gzipSync(project(44)));
+    await session.dropPaths([path.join(place, "Deep")]);
+
+    const shown = await waitForNotifications(session, 2);
+    assert.deepEqual(shown, [
+      { variant: "info", name: "Deep", text: fill(catalogue.ui.toast_folder_bounded, { entries: 100000, depth: 32 }), action: null },
+      {
+        variant: "positive",
+        text: fill(catalogue.ui.toast_converted_as, { input: "Top.vtproj", output: "Top_fixed.vtproj" }),
+        action: catalogue.web.button_download,
+      },
+    ]);
+    await closeNotifications(session);
+  });
 });
