@@ -54,7 +54,10 @@ export function DropZone({ texts }: { texts: UiTexts }) {
     console.log('Dropped file paths:', paths);
 
     // Drops are taken in the order they came, however long a folder takes to look through.
-    drops.current = drops.current.then(() => takeDrop(paths));
+    // One that fails holds up none behind it.
+    drops.current = drops.current
+      .then(() => takeDrop(paths))
+      .catch((error: unknown) => console.error('Unexpected error taking dropped files:', error));
   }
 
   /** Looks into the drop's folders, says what is left out, and converts the rest as one batch. */
