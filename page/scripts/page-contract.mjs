@@ -14,7 +14,7 @@ export const statusesFile = fromHere('../../native/src/vtproj/core/result_status
 export const generatedFile = fromHere('../src/generated/pageContract.ts');
 
 /** What a command replies with, and an event carries, in the page's types. */
-const replyTypes = { UiTexts: 'UiTexts', ResultRecord: 'ResultRecord' };
+const replyTypes = { UiTexts: 'UiTexts', ResultRecord: 'ResultRecord', FolderListing: 'FolderListing' };
 const payloadTypes = { Null: 'null' };
 
 function rows(text, macro, pattern, file) {
@@ -90,6 +90,20 @@ function moduleText({ commands, events, statuses }) {
     '  message: string;',
     '  /** The copy\'s path, for a converted file. */',
     '  output_path?: string;',
+    '}',
+    '',
+    '/** One entry a folder\'s walk found: a project file, or a part that could not be read, with the system\'s description. */',
+    'export interface FolderEntry {',
+    '  path: string;',
+    '  failure?: string;',
+    '}',
+    '',
+    '/** The project files found in a folder, in the walk\'s order; `folder` false when the path is not a folder. */',
+    'export interface FolderListing {',
+    '  folder: boolean;',
+    '  entries?: FolderEntry[];',
+    '  /** The bounds (names read, levels entered), when one left part of the folder unread; else false. */',
+    '  bounded?: { entries: number; depth: number } | false;',
     '}',
     '',
   ].join('\n');

@@ -9,6 +9,7 @@ import {
   type CommandArguments,
   type CommandReplies,
   type EventPayloads,
+  type FolderListing,
   type PageEvent,
   type ResultRecord,
 } from './generated/pageContract';
@@ -95,6 +96,14 @@ export function uiTexts(): Promise<UiTexts> {
 /** Converts the project file at `path`; resolves with its result record (an error status for the file's problems). */
 export function convertFile(path: string): Promise<ResultRecord> {
   return invoke(PageCommand.ProcessVtprojFile, { [commandArgument.process_vtproj_file]: path });
+}
+
+/**
+ * The project files in the folder at `path`, found as the command line's -r
+ * finds them (within bounds); `folder` is false when the path is not a folder.
+ */
+export function findFolderProjects(path: string): Promise<FolderListing> {
+  return invoke(PageCommand.FindFolderProjects, { [commandArgument.find_folder_projects]: path });
 }
 
 /** Listens for a native event; resolves with the function that ends the listening. */

@@ -1,6 +1,7 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
 import type { Outcome } from '../src/app/batch';
+import type { FolderListing } from '../src/generated/pageContract';
 import { DropZone } from '../src/app/DropZone';
 import { ToastArea, toasts } from '../src/ui';
 import { deferred, installFakeShell, type Deferred, type FakeShell } from './support/fakeShell';
@@ -197,6 +198,75 @@ describe('dropping files', () => {
     expect(notices()).toEqual([]);
     expect(logged).not.toHaveBeenCalled();
     expect(shell.convertedPaths()).toEqual([]);
+  });
+});
+
+describe('dropping folders', () => {
+  /** Answers the folder command from a table of listings by path; any other path is no folder. */
+  function foldersAre(listings: Record<string, FolderListing>) {
+    shell.listFolder = (path) => Promise.resolve(listings[path] ?? { folder: false });
+  }
+
+  it("converts a folder's files in its place, its unreadable parts as failures, other files left out", async () => {
+    foldersAre({
+      '/p/Season': {
+        folder: true,
+        entries: [
+          { path: '/p/Season/Ep1.vtproj' },
+          { path: '/p/Season/Extras/Ep2.vtproj' },
+          { path: '/p/Season/Locked', failure: 'Permission denied (os error 13)' },
+        ],
+        bounded: false,
+      },
+    });
+    convertWith({ '/p/a.vtproj': fixed('a'), '/p/Season/Ep1.vtproj': fixed('Ep1'), '/p/Season/Extras/Ep2.vtproj': already('Ep2') });
+    await drop(['/p/a.vtproj', '/p/Season', '/p/notes.txt']);
+
+    expect(shell.convertedPaths()).toEqual(['/p/a.vtproj', '/p/Season/Ep1.vtproj', '/p/Season/Extras/Ep2.vtproj']);
+    expect(notices()).toEqual([
+      { variant: 'info', text: 'kept 4, ignored 1', timeout: 3000 },
+      { variant: 'positive', text: '4 files: 2 fixed, 1 unchanged, 1 error', timeout: 6000, action: 'Reveal' },
+    ]);
+    await advance(100);
+    expect(notices().slice(2)).toEqual([
+      { variant: 'negative', name: 'Locked', text: 'unreadable: Permission denied (os error 13)' },
+    ]);
+  });
+
+  it.each([
+    {
+      name: 'a folder without projects gives one notice naming it, and no other',
+      listing: { folder: true, entries: [], bounded: false },
+      expected: [{ variant: 'negative', name: 'Empty', text: 'no projects in it', timeout: 5000 }],
+    },
+    {
+      name: 'a folder looked through in part says so, naming it and the bounds, and stays',
+      listing: { folder: true, entries: [], bounded: { entries: 100000, depth: 32 } },
+      expected: [
+        { variant: 'negative', name: 'Empty', text: 'no projects in it', timeout: 5000 },
+        { variant: 'info', name: 'Empty', text: 'only part: 100000 entries, 32 deep' },
+      ],
+    },
+  ])('$name', async ({ listing, expected }) => {
+    foldersAre({ '/p/Empty/': listing as FolderListing });
+    await drop(['/p/Empty/']);
+
+    expect(notices()).toEqual(expected);
+    expect(shell.convertedPaths()).toEqual([]);
+    expect(heading()).toBe('Drop projects here');
+  });
+
+  it('takes drops in their order, a folder still being looked into holding back the next drop', async () => {
+    const listing = deferred<FolderListing>();
+    shell.listFolder = () => listing.promise;
+    await drop(['/p/Season']);
+    await drop(['/p/later.vtproj']);
+    expect(shell.convertedPaths()).toEqual([]);
+
+    listing.resolve({ folder: true, entries: [{ path: '/p/Season/Ep1.vtproj' }], bounded: false });
+    await settle();
+    await settle();
+    expect(shell.convertedPaths()).toEqual(['/p/Season/Ep1.vtproj', '/p/later.vtproj']);
   });
 });
 

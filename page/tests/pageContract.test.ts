@@ -26,7 +26,15 @@ describe('the page contract', () => {
   ];
 
   it('lists the commands, their argument and the events', () => {
-    expect(names).toEqual(['get_ui_messages', 'process_vtproj_file', 'filePath', 'menu-open', 'menu-about']);
+    expect(names).toEqual([
+      'get_ui_messages',
+      'process_vtproj_file',
+      'filePath',
+      'find_folder_projects',
+      'folderPath',
+      'menu-open',
+      'menu-about',
+    ]);
   });
 
   it.each(names)('no source but the contract spells %s', (name) => {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/folder_listing.h"
 #include "app/page_contract.h"
 #include "app/running_conversions.h"
 #include "vtproj/catalogue/messages.h"
@@ -82,6 +83,11 @@ void run_command(const shell::App& app, Command command, const nlohmann::json& a
       const auto* running = app.state<SharedRunningConversions>();
       if (!settings || !running) return reply.reject("the commands are not installed");
       return convert(*path, messages, *settings, **running, reply);
+    }
+    case Command::FindFolderProjects: {
+      const std::optional<std::string> path = string_argument(command, arguments, reply);
+      if (!path) return;
+      return reply.resolve(list_folder_projects(*path));
     }
   }
 }

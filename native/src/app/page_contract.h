@@ -9,7 +9,8 @@
 //
 // COMMAND(Name, "name", "argument", Reply): the argument is the one string
 // the command takes ("" for none); Reply is what it resolves with (UiTexts:
-// the page texts as JSON; ResultRecord: a file's result record).
+// the page texts as JSON; ResultRecord: a file's result record;
+// FolderListing: the project files found in a folder, app/folder_listing.h).
 // EVENT(Name, "name", Payload): Payload is Null (the event carries null); a
 // new payload type is a new word here and in the generator.
 #pragma once
@@ -21,7 +22,8 @@
 
 #define VTPROJ_PAGE_COMMANDS(COMMAND)                               \
   COMMAND(GetUiMessages, "get_ui_messages", "", UiTexts)            \
-  COMMAND(ProcessVtprojFile, "process_vtproj_file", "filePath", ResultRecord)
+  COMMAND(ProcessVtprojFile, "process_vtproj_file", "filePath", ResultRecord) \
+  COMMAND(FindFolderProjects, "find_folder_projects", "folderPath", FolderListing)
 
 #define VTPROJ_PAGE_EVENTS(EVENT)      \
   EVENT(MenuOpen, "menu-open", Null)   \

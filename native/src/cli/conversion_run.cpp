@@ -12,7 +12,7 @@
 
 #include "cli/display_name.h"
 #include "cli/existing_copy.h"
-#include "cli/folder_walk.h"
+#include "vtproj/files/folder_walk.h"
 #include "cli/line_writer.h"
 #include "cli/path_list.h"
 #include "cli/progress_line.h"

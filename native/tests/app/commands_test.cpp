@@ -1,4 +1,5 @@
 #include "app/commands.h"
+#include "app/folder_listing.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,71 @@ TEST(Commands, ProcessVtprojFileRejectsArgumentsWithoutAStringPath) {
       EXPECT_NE(call.answer->text.find("filePath"), std::string::npos) << c.arguments;
     }
   }
+}
+
+// A dropped folder's listing: its project files in the walk's order, an
+// entry that cannot be read in its place, `_fixed` copies and other files
+// left out, links to folders not followed; anything but a folder is
+// answered as not one.
+TEST(Commands, FindFolderProjectsListsAFolderAsTheWalkFindsIt) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / "find_folder_projects";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "Season" / "Extras");
+  fs::create_directories(dir / "Season" / "Locked");
+  fs::create_directories(dir / "Elsewhere");
+  for (const char* name : {"Season/Ep1.vtproj", "Season/Ep1_fixed.vtproj", "Season/notes.txt",
+                           "Season/Extras/Ep2.vtproj", "Season/Locked/Ep3.vtproj",
+                           "Elsewhere/Outside.vtproj"}) {
+    std::ofstream(dir / name) << "x";
+  }
+  fs::create_directory_symlink(dir / "Elsewhere", dir / "Season" / "Link");
+  // Cannot be looked up, even by root: the link leads back to itself.
+  fs::create_symlink("Loop.vtproj", dir / "Season" / "Loop.vtproj");
+  fs::permissions(dir / "Season" / "Locked", fs::perms::none);
+  const bool permissions_hold = ::access((dir / "Season" / "Locked").c_str(), R_OK) != 0;  // not as root
+
+  FakeApp app;
+  app.manage(catalogue());
+  app::install_commands(app, {});
+  auto listing = [&](const fs::path& path) {
+    Call call = make_call("find_folder_projects", nlohmann::json{{"folderPath", path.string()}}.dump());
+    EXPECT_TRUE(app::dispatch_command(app, call.invocation));
+    app.tasks.back()();
+    EXPECT_EQ(call.answer->ok, true) << call.answer->text;
+    return nlohmann::json::parse(call.answer->text);
+  };
+
+  const nlohmann::json season = listing(dir / "Season");
+  const std::string root = (dir / "Season").string();
+  nlohmann::json expected = nlohmann::json::array();
+  expected.push_back({{"path", root + "/Ep1.vtproj"}});
+  expected.push_back({{"path", root + "/Extras/Ep2.vtproj"}});
+  if (permissions_hold) {
+    expected.push_back({{"path", root + "/Locked"}, {"failure", "Permission denied (os error 13)"}});
+  } else {
+    expected.push_back({{"path", root + "/Locked/Ep3.vtproj"}});
+  }
+  expected.push_back({{"path", root + "/Loop.vtproj"}, {"failure", "Too many levels of symbolic links (os error 40)"}});
+  EXPECT_EQ(season["folder"], true);
+  EXPECT_EQ(season["entries"], expected);
+  EXPECT_EQ(season["bounded"], false);
+  fs::permissions(dir / "Season" / "Locked", fs::perms::owner_all);
+
+  // Past a bound, the bounds are named; what was found within them stays.
+  const nlohmann::json shallow = nlohmann::json::parse(app::list_folder_projects(root, {.max_depth = 0}));
+  EXPECT_EQ(shallow["entries"], nlohmann::json::array({expected.front(), expected.back()}));
+  EXPECT_EQ(shallow["bounded"]["depth"], 0);
+
+  EXPECT_EQ(listing(dir / "Season" / "notes.txt"), nlohmann::json({{"folder", false}}));
+  EXPECT_EQ(listing(dir / "Missing"), nlohmann::json({{"folder", false}}));
+
+  Call wrong = make_call("find_folder_projects", R"({"filePath":"/tmp"})");
+  ASSERT_TRUE(app::dispatch_command(app, wrong.invocation));
+  app.tasks.back()();
+  EXPECT_EQ(wrong.answer->ok, false);
+  EXPECT_NE(wrong.answer->text.find("folderPath"), std::string::npos) << wrong.answer->text;
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-import { useId, useState } from 'preact/hooks';
+import { useId, useRef, useState } from 'preact/hooks';
 import { PageEvent } from '../generated/pageContract';
-import { listen, onDragDrop, openFileDialog, type DragDropEvent } from '../shell';
+import { findFolderProjects, listen, onDragDrop, openFileDialog, type DragDropEvent } from '../shell';
 import { fillTemplate, type UiTexts } from '../texts';
 import {
   Button,
@@ -13,7 +13,8 @@ import {
   View,
   toasts,
 } from '../ui';
-import { selectProjectPaths } from './batch';
+import type { Notice } from './batch';
+import { expandDrop } from './dropExpansion';
 import { errorText } from '../common/errorText';
 import { useBatchConversion } from './useBatchConversion';
 import { useSubscription } from './useSubscription';
@@ -28,6 +29,7 @@ export function DropZone({ texts }: { texts: UiTexts }) {
   const { processing, processedCount, totalCount, processFiles, busy } = useBatchConversion(texts);
   const headingId = useId();
   const progressLineId = useId();
+  const drops = useRef<Promise<void>>(Promise.resolve());
 
   /** Tells the user that files arriving during a batch were taken and will follow it. */
   function announceWaiting(count: number): void {
@@ -51,23 +53,38 @@ export function DropZone({ texts }: { texts: UiTexts }) {
     if (paths.length === 0) return;
     console.log('Dropped file paths:', paths);
 
-    const selected = selectProjectPaths(paths);
-    if (selected.length === 0) {
-      toasts.negative(texts.toast_only_vtproj_files, { timeout: 3000 });
+    // Drops are taken in the order they came, however long a folder takes to look through.
+    // One that fails holds up none behind it.
+    drops.current = drops.current
+      .then(() => takeDrop(paths))
+      .catch((error: unknown) => console.error('Unexpected error taking dropped files:', error));
+  }
+
+  /** Looks into the drop's folders, says what is left out, and converts the rest as one batch. */
+  async function takeDrop(paths: readonly string[]): Promise<void> {
+    const { items, ignored, folders, notices } = await expandDrop(paths, texts, findFolderProjects);
+    notices.forEach(showFolderNotice);
+    if (items.length === 0) {
+      // A folder without projects has had its own notice.
+      if (folders === 0) toasts.negative(texts.toast_only_vtproj_files, { timeout: 3000 });
       return;
     }
-    if (selected.length < paths.length) {
+    if (ignored > 0) {
       toasts.info(
         fillTemplate(texts.toast_processing_with_ignored, [
-          ['count', selected.length],
-          ['ignored', paths.length - selected.length],
+          ['count', items.length],
+          ['ignored', ignored],
         ]),
         { timeout: 3000 },
       );
     } else {
-      announceWaiting(selected.length);
+      announceWaiting(items.length);
     }
-    void processFiles(selected);
+    void processFiles(items);
+  }
+
+  function showFolderNotice(notice: Notice): void {
+    toasts.show(notice.variant, notice.text, { name: notice.name, timeout: notice.timeout });
   }
 
   async function selectFiles(): Promise<void> {

@@ -21,9 +21,12 @@ export interface Notice {
   reveal?: { paths: string[]; failureLog: string };
 }
 
-/** The project paths of a drop, in their order; the test is on the whole path text, ignoring case. */
-export function selectProjectPaths(paths: readonly string[]): string[] {
-  return paths.filter((path) => path.toLowerCase().endsWith('.vtproj'));
+/** One entry of a batch: a path to convert, or an outcome known before any conversion (a part of a dropped folder that could not be read). */
+export type BatchItem = string | FileOutcome;
+
+/** Whether a dropped path is taken as a project file; the test is on the whole path text, ignoring case. */
+export function isProjectPath(path: string): boolean {
+  return path.toLowerCase().endsWith('.vtproj');
 }
 
 /** The file name of a path: after the last slash, else after the last backslash, else the whole path. */

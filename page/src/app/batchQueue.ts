@@ -4,22 +4,22 @@
  * has ended, so two batches never mix their progress. A batch that fails does
  * not stop the ones behind it.
  */
-export class BatchQueue {
+export class BatchQueue<Item = string> {
   private chain: Promise<void> = Promise.resolve();
   private unfinished = 0;
 
-  constructor(private readonly runBatch: (paths: readonly string[]) => Promise<void>) {}
+  constructor(private readonly runBatch: (items: readonly Item[]) => Promise<void>) {}
 
   /** True while a batch runs or waits: files handed over now will have to wait. */
   get busy(): boolean {
     return this.unfinished > 0;
   }
 
-  /** Queues the paths as one batch; resolves (or rejects) when that batch has ended. */
-  enqueue(paths: readonly string[]): Promise<void> {
+  /** Queues the items as one batch; resolves (or rejects) when that batch has ended. */
+  enqueue(items: readonly Item[]): Promise<void> {
     this.unfinished += 1;
     const run = this.chain
-      .then(() => this.runBatch(paths))
+      .then(() => this.runBatch(items))
       .finally(() => {
         this.unfinished -= 1;
       });

@@ -3,7 +3,7 @@ import { ResultStatus } from '../generated/pageContract';
 import { canReveal, convertFile, copiesAction, reveal, type NoticeAction } from '../shell';
 import type { UiTexts } from '../texts';
 import { toasts } from '../ui';
-import { batchNotices, type FileOutcome, type Notice } from './batch';
+import { batchNotices, type BatchItem, type FileOutcome, type Notice } from './batch';
 import { BatchQueue } from './batchQueue';
 import { errorText } from '../common/errorText';
 
@@ -20,8 +20,8 @@ export interface BatchProgress {
 }
 
 export interface BatchConversion extends BatchProgress {
-  /** Converts the paths as one batch, after any batch already running or waiting. */
-  processFiles(paths: readonly string[]): Promise<void>;
+  /** Converts the paths as one batch, after any batch already running or waiting; an outcome already known takes its place in it. */
+  processFiles(paths: readonly BatchItem[]): Promise<void>;
   /** True while a batch runs or waits. */
   busy(): boolean;
 }
@@ -37,7 +37,7 @@ export function useBatchConversion(texts: UiTexts): BatchConversion {
   const latestTexts = useRef(texts);
   latestTexts.current = texts;
 
-  const queue = useRef<BatchQueue | null>(null);
+  const queue = useRef<BatchQueue<BatchItem> | null>(null);
   queue.current ??= new BatchQueue((paths) => convertBatch(paths, latestTexts.current, setProgress));
 
   return {
@@ -48,7 +48,7 @@ export function useBatchConversion(texts: UiTexts): BatchConversion {
 }
 
 async function convertBatch(
-  paths: readonly string[],
+  paths: readonly BatchItem[],
   texts: UiTexts,
   setProgress: (progress: BatchProgress) => void,
 ): Promise<void> {
@@ -56,6 +56,11 @@ async function convertBatch(
 
   const outcomes: FileOutcome[] = [];
   for (const filePath of paths) {
+    if (typeof filePath !== 'string') {
+      outcomes.push(filePath);
+      setProgress({ processing: true, processedCount: outcomes.length, totalCount: paths.length });
+      continue;
+    }
     try {
       outcomes.push({ path: filePath, outcome: await convertFile(filePath) });
     } catch (error) {

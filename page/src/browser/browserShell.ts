@@ -2,19 +2,21 @@
 // desktop (`window.appShell`), built from the browser's own means. Commands
 // are answered here and by the conversion worker; drops and the open-file
 // dialog hand over File objects, which the page then names by path text
-// (fileRegistry.ts); there is no file manager to reveal files in, so the
+// (fileRegistry.ts), and a dropped folder is looked through when the page
+// asks (folderWalk.ts), each of its files named with its folder; there is no file manager to reveal files in, so the
 // bridge offers no reveal: copies that are not written beside their input
 // wait on the copy shelf (copyShelf.ts) for the notification's button that
 // saves them. A converter that cannot load or stops answering ends its file
 // with the catalogue's text; the developer's description goes to the console.
-import { commandArgument, PageCommand, ResultStatus } from '../generated/pageContract';
+import { commandArgument, PageCommand, ResultStatus, type FolderListing } from '../generated/pageContract';
 import type { UiTexts } from '../texts';
 import type { AppShellBridge, DragDropEvent, NoticeAction, OpenFileDialogOptions, Unlisten } from '../shell';
 import type { ConversionClient } from './conversionClient';
 import { CopyShelf } from './copyShelf';
 import { listenForDrops } from './dragDrop';
 import type { EventBus } from './events';
-import { FileRegistry, relativeFolder, type PickedFile } from './fileRegistry';
+import { FileRegistry, isDroppedFolder, relativeFolder, type Arrival, type PickedFile } from './fileRegistry';
+import { DROPPED_FOLDER_BOUNDS, walkDroppedFolder } from './folderWalk';
 import { safeFolder } from './worker/downloadName';
 import type { FolderAccess } from './folderAccess';
 import type { WebTexts } from './webTexts';
@@ -37,11 +39,21 @@ export interface BrowserShellParts {
 }
 
 const PROCESS_COMMAND = PageCommand.ProcessVtprojFile;
-const PATH_ARGUMENT = commandArgument[PROCESS_COMMAND];
+const FOLDER_COMMAND = PageCommand.FindFolderProjects;
 
 /** The rejection of a call whose argument is wrong, in the desktop's words. */
-function argumentError(detail: string): Error {
-  return new Error(`invalid args \`${PATH_ARGUMENT}\` for command \`${PROCESS_COMMAND}\`: ${detail}`);
+function argumentError(command: typeof PROCESS_COMMAND | typeof FOLDER_COMMAND, detail: string): Error {
+  return new Error(`invalid args \`${commandArgument[command]}\` for command \`${command}\`: ${detail}`);
+}
+
+/** A command's one string argument, checked as the desktop checks it. */
+function stringArgument(command: typeof PROCESS_COMMAND | typeof FOLDER_COMMAND, args: object | undefined): string {
+  const name = commandArgument[command];
+  if (typeof args !== 'object' || args === null) throw argumentError(command, 'the arguments must be an object');
+  if (!(name in args)) throw argumentError(command, `command ${command} missing required key ${name}`);
+  const value = (args as Record<string, unknown>)[name];
+  if (typeof value !== 'string') throw argumentError(command, `invalid type: ${typeof value}, expected a string`);
+  return value;
 }
 
 /** The browser shell, with what the page around it needs to know. */
@@ -73,10 +85,24 @@ export function createBrowserShell(parts: BrowserShellParts): BrowserShell {
     }
   }
 
-  /** Registers files that arrived together, after asking for their folder where that helps. */
-  async function arrived(files: PickedFile[]): Promise<string[]> {
+  /** Registers files (and folders) that arrived together, after asking for the files' folder where that helps. */
+  async function arrived(arrivals: Arrival[]): Promise<string[]> {
+    const files = arrivals.filter((arrival): arrival is PickedFile => !isDroppedFolder(arrival));
     await parts.folders.prepare(files.map((entry) => entry.handle));
-    return registry.add(files);
+    return registry.add(arrivals);
+  }
+
+  /** What a dropped folder holds, its files registered with their folder so that "Download All" keeps it. */
+  async function findFolderProjects(args: object | undefined): Promise<FolderListing> {
+    const folder = registry.takeFolder(stringArgument(FOLDER_COMMAND, args));
+    if (!folder) return { folder: false };
+    const walked = await walkDroppedFolder(folder);
+    const entries = walked.entries.map((entry) =>
+      entry.kind === 'file'
+        ? { path: registry.add([{ file: entry.file, relativePath: entry.relativePath }])[0] }
+        : { path: entry.relativePath, failure: entry.error },
+    );
+    return { folder: true, entries, bounded: walked.bounded && DROPPED_FOLDER_BOUNDS };
   }
 
   async function destinationFor(entry: PickedFile): Promise<CopyDestination> {
@@ -85,10 +111,7 @@ export function createBrowserShell(parts: BrowserShellParts): BrowserShell {
   }
 
   async function processFile(args: object | undefined): Promise<unknown> {
-    if (typeof args !== 'object' || args === null) throw argumentError('the arguments must be an object');
-    if (!(PATH_ARGUMENT in args)) throw argumentError(`command ${PROCESS_COMMAND} missing required key ${PATH_ARGUMENT}`);
-    const filePath = (args as Record<typeof PATH_ARGUMENT, unknown>)[PATH_ARGUMENT];
-    if (typeof filePath !== 'string') throw argumentError(`invalid type: ${typeof filePath}, expected a string`);
+    const filePath = stringArgument(PROCESS_COMMAND, args);
 
     const entry = registry.get(filePath);
     const destination: CopyDestination = entry ? await destinationFor(entry) : { kind: 'download' };
@@ -118,6 +141,7 @@ export function createBrowserShell(parts: BrowserShellParts): BrowserShell {
       // The page describes itself in the browser's own words: copies are downloads here.
       if (command === PageCommand.GetUiMessages) return { ...parts.texts, app_description: parts.webTexts.app_description };
       if (command === PROCESS_COMMAND) return whileWorking(() => processFile(args));
+      if (command === FOLDER_COMMAND) return whileWorking(() => findFolderProjects(args));
       throw new Error(`command ${command} not found`);
     },
 

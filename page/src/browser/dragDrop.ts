@@ -1,21 +1,28 @@
-// Files dragged onto the page, reported as the window shell reports drops:
-// "enter", "over", "leave" and "drop" with the files' path texts.
+// Files and folders dragged onto the page, reported as the window shell
+// reports drops: "enter", "over", "leave" and "drop" with their path texts.
 import type { DragDropEvent } from '../shell';
-import { pickedFile, type PickedFile } from './fileRegistry';
+import { pickedFile, type Arrival } from './fileRegistry';
 
-/** A drop's files, and their handles where the browser gives them (File System Access). */
-async function droppedFiles(transfer: DataTransfer): Promise<PickedFile[]> {
-  const files = Array.from(transfer.files);
-  // Handles must be asked for while the drop event is being handled.
-  const items = Array.from(transfer.items).filter((item) => item.kind === 'file');
-  const handleRequests = items.map((item) =>
-    typeof item.getAsFileSystemHandle === 'function' ? item.getAsFileSystemHandle().catch(() => null) : Promise.resolve(null),
-  );
-  const handles = await Promise.all(handleRequests);
-  return files.map((file, index) => {
-    const handle = handles[index];
-    return pickedFile(file, handle && handle.kind === 'file' ? (handle as FileSystemFileHandle) : undefined);
+/**
+ * A drop's files and folders, in their order, and the files' handles where
+ * the browser gives them (File System Access). Entries, files and handles
+ * must be asked for while the drop event is being handled; a folder's entry
+ * can be read later.
+ */
+function droppedItems(transfer: DataTransfer): Promise<Arrival[]> {
+  const items = Array.from(transfer.items ?? []).filter((item) => item.kind === 'file');
+  if (items.length === 0) return Promise.resolve(Array.from(transfer.files).map((file) => pickedFile(file)));
+  const arrivals = items.map((item): Promise<Arrival | null> => {
+    const entry = typeof item.webkitGetAsEntry === 'function' ? item.webkitGetAsEntry() : null;
+    if (entry?.isDirectory) return Promise.resolve({ folder: entry as FileSystemDirectoryEntry });
+    const file = item.getAsFile();
+    const handle =
+      typeof item.getAsFileSystemHandle === 'function' ? item.getAsFileSystemHandle().catch(() => null) : Promise.resolve(null);
+    return handle.then((found) =>
+      file ? pickedFile(file, found && found.kind === 'file' ? (found as FileSystemFileHandle) : undefined) : null,
+    );
   });
+  return Promise.all(arrivals).then((all) => all.filter((arrival): arrival is Arrival => arrival !== null));
 }
 
 function carriesFiles(event: DragEvent): boolean {
@@ -23,14 +30,14 @@ function carriesFiles(event: DragEvent): boolean {
 }
 
 /**
- * Listens for file drags over `target`. `onDrop` turns the dropped files into
- * path texts (and may wait, e.g. for folder access) before the handler hears
+ * Listens for file drags over `target`. `onDrop` turns the dropped files and
+ * folders into path texts (and may wait, e.g. for folder access) before the handler hears
  * of the drop.
  */
 export function listenForDrops(
   target: EventTarget,
   handler: (event: DragDropEvent) => void,
-  onDrop: (files: PickedFile[]) => Promise<string[]>,
+  onDrop: (arrivals: Arrival[]) => Promise<string[]>,
 ): () => void {
   // Enter and leave fire for every element crossed; count them so only the
   // first enter and the last leave are reported.
@@ -63,7 +70,7 @@ export function listenForDrops(
     drag.preventDefault();
     depth = 0;
     const at = position(drag);
-    void droppedFiles(drag.dataTransfer)
+    void droppedItems(drag.dataTransfer)
       .then(onDrop)
       .then((paths) => handler({ type: 'drop', paths, position: at }));
   };

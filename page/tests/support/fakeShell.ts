@@ -1,6 +1,7 @@
 import { vi } from 'vitest';
 import type { AppShellBridge, DragDropEvent } from '../../src/shell';
 import type { Outcome } from '../../src/app/batch';
+import type { FolderListing } from '../../src/generated/pageContract';
 import { testTexts } from './texts';
 
 /** A promise that the test settles by hand. */
@@ -33,11 +34,14 @@ export function installFakeShell() {
     uiMessages: (): Promise<unknown> => Promise.resolve({ ...testTexts }),
     convert: (filePath: string): Promise<Outcome> =>
       Promise.resolve({ status: 'already_fixed', message: `${filePath} is fine` }),
+    /** Answers the folder command; every path is no folder unless a test says otherwise. */
+    listFolder: (_folderPath: string): Promise<FolderListing> => Promise.resolve({ folder: false }),
     unlistened: [] as string[],
     bridge: {
       invoke: vi.fn((command: string, args?: object): Promise<unknown> => {
         if (command === 'get_ui_messages') return fake.uiMessages();
         if (command === 'process_vtproj_file') return fake.convert((args as { filePath: string }).filePath);
+        if (command === 'find_folder_projects') return fake.listFolder((args as { folderPath: string }).folderPath);
         return Promise.reject(new Error(`unknown command ${command}`));
       }),
       listen: vi.fn(async (event: string, handler: (payload: unknown) => void) => {

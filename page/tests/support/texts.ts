@@ -24,6 +24,9 @@ const wording: Partial<UiTexts> = {
   toast_files_processed: '{total} files, nothing to report',
   toast_files_queued: 'queued {count}',
   toast_converted_as: '{input} became {output}',
+  toast_folder_without_projects: 'no projects in it',
+  toast_folder_bounded: 'only part: {entries} entries, {depth} deep',
+  failed_read_folder_entry: 'unreadable',
 };
 
 /** Page texts for tests: the wording above, and any other text reads as its own key. */

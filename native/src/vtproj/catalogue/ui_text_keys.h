@@ -33,4 +33,10 @@
 
 #define VTPROJ_OPTIONAL_UI_TEXT_KEYS(KEY)                                                 \
   KEY(toast_files_queued, "Waiting to be converted after the current files: {count}") \
-  KEY(toast_converted_as, "{input} \u2192 {output}")
+  KEY(toast_converted_as, "{input} \u2192 {output}")                                 \
+  KEY(toast_folder_without_projects,                                                   \
+      "No Vantreel project files (.vtproj) were found in this folder")                \
+  KEY(toast_folder_bounded,                                                            \
+      "Only part of this folder was looked through: it holds more than {entries} "     \
+      "entries, or folders more than {depth} levels deep")                             \
+  KEY(failed_read_folder_entry, "This part of the folder could not be read")

@@ -1,14 +1,14 @@
 // Driving the tool's own page in the real window: its catalogue texts, trusted
 // clicks on its elements, a drag held over it, a project whose conversion
 // waits for the test, and pictures of the window for the test run's output.
-import { execFile as execFileCallback, execFileSync } from "node:child_process";
+import { execFile as execFileCallback, execFileSync, spawn } from "node:child_process";
 import { closeSync, mkdirSync, openSync, writeSync } from "node:fs";
 import path from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { promisify } from "node:util";
 import { gzipSync } from "node:zlib";
 
-import { appBinary, clickAt, findWindow, geometry, openSharedPage, title, xdotool } from "./app.mjs";
+import { appBinary, clickAt, dragSourceBinary, findWindow, geometry, openSharedPage, title, xdotool } from "./app.mjs";
 
 const execFile = promisify(execFileCallback);
 
@@ -79,6 +79,24 @@ export async function holdDrag(from, to, { steps = 12 } = {}) {
     await sleep(80);
   }
   return { drop: () => xdotool("mouseup", "1") };
+}
+
+// Drags `paths` (files or folders) from the drag source helper, another
+// program, onto the drop zone and drops them.
+export async function dragIn(session, window, paths) {
+  const helper = spawn(dragSourceBinary, paths, { stdio: "ignore" });
+  try {
+    const source = await findWindow("drag-source");
+    await xdotool("windowmove", "--sync", source, 900, 100);
+    const target = await elementCentre(session, window, "drop-zone");
+    const drag = await holdDrag({ x: 1000, y: 200 }, { x: target.x, y: Math.min(target.y, 300) });
+    await drag.drop();
+    await session.waitFor("document.querySelector(\"[data-testid='drop-zone-heading']\")");
+  } finally {
+    // The helper's data has been taken once the page has the drop.
+    await sleep(300);
+    helper.kill();
+  }
 }
 
 // A project whose conversion waits for the test: a named pipe that the test

@@ -121,6 +121,19 @@ async function startChromium({ downloads, width, height }) {
       });
       await wrapped.navigate(url);
     },
+    // Drags files and folders of this machine onto the page and drops them
+    // there, as a user dragging them from a file manager does: the
+    // DevTools protocol's drag carries real paths, so a folder arrives as
+    // one. The other engines have no way to drop a folder under automation.
+    async dropPaths(paths, { x = 640, y = 400 } = {}) {
+      const data = { items: [], files: paths, dragOperationsMask: 1 };
+      for (const type of ["dragEnter", "dragOver", "drop"]) {
+        await session.request("POST", "/goog/cdp/execute", {
+          cmd: "Input.dispatchDragEvent",
+          params: { type, x, y, data },
+        });
+      }
+    },
     // Headless Chromium's window is its viewport only roughly; the
     // DevTools protocol sets the viewport itself.
     async setViewport(width, height) {

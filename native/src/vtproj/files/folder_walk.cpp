@@ -1,4 +1,4 @@
-#include "cli/folder_walk.h"
+#include "vtproj/files/folder_walk.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include "vtproj/base/owned_fd.h"
 #include "vtproj/core/project_path.h"
 
-namespace vtproj::cli {
+namespace vtproj {
 
 namespace {
 
@@ -51,7 +51,9 @@ bool needs_lookup(const Entry& entry) {
 // except "." and "..", sorted; the errno value on failure. The listing reads
 // through a duplicate (a folder that may be listed but not entered cannot be
 // opened again from inside), so the folder's own descriptor stays open.
-int sorted_entries(int fd, std::vector<Entry>& entries) {
+// Every name read counts against `budget`; once it is spent the listing
+// ends with what it has and `budget_spent` is set.
+int sorted_entries(int fd, std::vector<Entry>& entries, std::size_t& budget, bool& budget_spent) {
   const int listing_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (listing_fd < 0) return errno;
   DIR* const dir = ::fdopendir(listing_fd);
@@ -70,6 +72,11 @@ int sorted_entries(int fd, std::vector<Entry>& entries) {
     }
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
+    if (budget == 0) {
+      budget_spent = true;
+      break;
+    }
+    --budget;
     Entry found{std::string(name), entry->d_type};
     if (needs_lookup(found)) entries.push_back(std::move(found));
   }
@@ -94,8 +101,15 @@ struct Level {
 class Walk {
  public:
   Walk(const FoundFile& on_file, const FailedEntry& on_failure,
-       const BeforeDescending& before_descending)
-      : on_file_(on_file), on_failure_(on_failure), before_descending_(before_descending) {}
+       const BeforeDescending& before_descending, const WalkBounds& bounds = {})
+      : on_file_(on_file),
+        on_failure_(on_failure),
+        before_descending_(before_descending),
+        entries_left_(bounds.max_entries),
+        max_depth_(bounds.max_depth) {}
+
+  // Whether a bound left part of the tree unread.
+  bool bound_reached() const { return bound_reached_; }
 
   // Walks the folder open as `fd` (taken over), named `path` in reports.
   bool run(OwnedFd fd, const std::string& path) {
@@ -123,7 +137,7 @@ class Walk {
     struct stat info {};
     std::vector<Entry> entries;
     int error = ::fstat(fd.get(), &info) == 0 ? 0 : errno;
-    if (error == 0) error = sorted_entries(fd.get(), entries);
+    if (error == 0) error = sorted_entries(fd.get(), entries, entries_left_, bound_reached_);
     if (error != 0) return fail(error);
     // The parent's descriptor goes only when the way back through ".." is
     // open (a folder that may be listed but not entered has none).
@@ -185,6 +199,12 @@ class Walk {
   }
 
   bool subfolder(int parent, const std::string& name) {
+    // Past a bound, no further folder is read: once the names were found
+    // spent, none at all; below the deepest level, none deeper.
+    if ((bound_reached_ && entries_left_ == 0) || levels_.size() > max_depth_) {
+      bound_reached_ = true;
+      return true;
+    }
     if (before_descending_) before_descending_(path_);
     // Whatever holds the name now is entered only if it is itself a folder:
     // a link put in its place fails here (ELOOP or ENOTDIR).
@@ -206,6 +226,9 @@ class Walk {
   const FoundFile& on_file_;
   const FailedEntry& on_failure_;
   const BeforeDescending& before_descending_;
+  std::size_t entries_left_;
+  const std::size_t max_depth_;
+  bool bound_reached_ = false;
   std::vector<Level> levels_;
   std::string path_;
 };
@@ -220,4 +243,14 @@ bool walk_folder(const std::string& folder, const FoundFile& on_file,
   return Walk(on_file, on_failure, before_descending).run(std::move(fd), folder);
 }
 
-}  // namespace vtproj::cli
+BoundedWalk walk_folder_within(const std::string& folder, const WalkBounds& bounds,
+                               const FoundFile& on_file, const FailedEntry& on_failure) {
+  OwnedFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return {.stopped = !on_failure(folder, describe_os_error(errno))};
+  const BeforeDescending none;
+  Walk walk(on_file, on_failure, none, bounds);
+  const bool finished = walk.run(std::move(fd), folder);
+  return {.stopped = !finished, .bound_reached = walk.bound_reached()};
+}
+
+}  // namespace vtproj

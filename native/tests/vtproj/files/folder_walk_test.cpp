@@ -1,6 +1,6 @@
 // Walking folders for -r: a folder swapped for something else between the
 // listing of its parent and the walk entering it.
-#include "cli/folder_walk.h"
+#include "vtproj/files/folder_walk.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -16,7 +16,7 @@
 #include "support/deep_tree.h"
 #include "vtproj/conversion_fixture.h"
 
-namespace vtproj::cli {
+namespace vtproj {
 namespace {
 
 namespace fs = std::filesystem;
@@ -111,6 +111,48 @@ TEST_F(FolderWalkTest, UntouchedTreeIsWalkedInOrder) {
   EXPECT_TRUE(walked.failures.empty());
 }
 
+// A bounded walk reads no name past its budget and enters no folder below
+// its depth, and says so; within its bounds it finds what the unbounded walk
+// finds. The tree (SetUp): root/a/p.vtproj root/b/q.vtproj root/c.vtproj,
+// plus root/b/deeper/r.vtproj here.
+TEST_F(FolderWalkTest, BoundedWalkStopsAtItsBoundsAndSaysSo) {
+  fs::create_directories(dir_ / "root" / "b" / "deeper");
+  write("root/b/deeper/r.vtproj", "");
+  struct Case {
+    const char* name;
+    WalkBounds bounds;
+    std::vector<std::string> files;
+    bool bound_reached;
+  };
+  // Names read: root has 3 (a, b, c.vtproj), a 1, b 2 (deeper, q.vtproj), deeper 1.
+  const std::vector<Case> cases = {
+      {"no bound reached", {}, {"root/a/p.vtproj", "root/b/deeper/r.vtproj", "root/b/q.vtproj", "root/c.vtproj"}, false},
+      {"exactly enough names", {.max_entries = 7}, {"root/a/p.vtproj", "root/b/deeper/r.vtproj", "root/b/q.vtproj", "root/c.vtproj"}, false},
+      {"one name short", {.max_entries = 6}, {"root/a/p.vtproj", "root/b/q.vtproj", "root/c.vtproj"}, true},
+      {"no names at all", {.max_entries = 0}, {}, true},
+      {"depth 1", {.max_depth = 1}, {"root/a/p.vtproj", "root/b/q.vtproj", "root/c.vtproj"}, true},
+      {"depth 0", {.max_depth = 0}, {"root/c.vtproj"}, true},
+      {"depth 2, the deepest there is", {.max_depth = 2}, {"root/a/p.vtproj", "root/b/deeper/r.vtproj", "root/b/q.vtproj", "root/c.vtproj"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> files;
+    const BoundedWalk walk = walk_folder_within(
+        path("root"), c.bounds,
+        [&](const std::string& file, int, const std::string&) {
+          files.push_back(file.substr(dir_.string().size() + 1));
+          return true;
+        },
+        [](const std::string& entry, const std::string& error) {
+          ADD_FAILURE() << entry << ": " << error;
+          return true;
+        });
+    EXPECT_EQ(files, c.files);
+    EXPECT_EQ(walk.bound_reached, c.bound_reached);
+    EXPECT_FALSE(walk.stopped);
+  }
+}
+
 // Deep in the tree the walk lets go of the folders above it and comes back
 // through "..": a folder moved out from under the walk meanwhile is not
 // returned to. Its remaining entries fail; nothing outside is walked, and the
@@ -178,4 +220,4 @@ TEST_F(FolderWalkTest, DeepTreeIsWalkedUnderSmallStackAndDescriptorLimits) {
 }
 
 }  // namespace
-}  // namespace vtproj::cli
+}  // namespace vtproj

@@ -1,10 +1,13 @@
-// Finding the project files inside a folder for --recursive.
+// Finding the project files inside a folder: the command line's -r and the
+// folders dropped on the window.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <limits>
 #include <string>
 
-namespace vtproj::cli {
+namespace vtproj {
 
 // Called with each project file found: its path, and its folder open as
 // `folder_fd` (valid during the call) with its `name` there, for opening it
@@ -43,4 +46,24 @@ using BeforeDescending = std::function<void(const std::string& path)>;
 bool walk_folder(const std::string& folder, const FoundFile& on_file,
                  const FailedEntry& on_failure, const BeforeDescending& before_descending = {});
 
-}  // namespace vtproj::cli
+// How far a walk of a folder the program did not choose (one dropped on the
+// window) may go: how many names it reads in all, and how many folders deep
+// below the named one it enters.
+struct WalkBounds {
+  std::size_t max_entries = std::numeric_limits<std::size_t>::max();
+  std::size_t max_depth = std::numeric_limits<std::size_t>::max();
+};
+
+// What a bounded walk did: whether a callback stopped it, and whether it
+// left something unread for a bound (names past `max_entries`, which end the
+// walk, or folders deeper than `max_depth`, which are not entered).
+struct BoundedWalk {
+  bool stopped = false;
+  bool bound_reached = false;
+};
+
+// The walk above, kept within `bounds`.
+BoundedWalk walk_folder_within(const std::string& folder, const WalkBounds& bounds,
+                               const FoundFile& on_file, const FailedEntry& on_failure);
+
+}  // namespace vtproj
