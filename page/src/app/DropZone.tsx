@@ -102,7 +102,7 @@ export function DropZone({ texts }: { texts: UiTexts }) {
     }
   }
 
-  useSubscription(onDragDrop, handleDragDrop);
+  const hearsDrops = useSubscription(onDragDrop, handleDragDrop);
   useSubscription((handler: (payload: null) => void) => listen(PageEvent.MenuOpen, handler), () => {
     void selectFiles();
   });
@@ -160,7 +160,14 @@ export function DropZone({ texts }: { texts: UiTexts }) {
   }
 
   return (
-    <View padding="size-300" className={dragging ? 'drop-zone drop-zone--dragging' : 'drop-zone'} testId="drop-zone">
+    <View
+      padding="size-300"
+      // "hears-drops": drops reach the box from here on (tests wait for it).
+      className={['drop-zone', dragging && 'drop-zone--dragging', hearsDrops && 'drop-zone--hears-drops']
+        .filter(Boolean)
+        .join(' ')}
+      testId="drop-zone"
+    >
       <Flex direction="column" gap="size-300" alignItems="center">
         {view}
       </Flex>

@@ -1,4 +1,4 @@
-import { useEffect, useRef } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import type { Unlisten } from '../shell';
 
 /**
@@ -6,13 +6,15 @@ import type { Unlisten } from '../shell';
  * removed. Subscribing completes asynchronously: a subscription that completes
  * only after the removal is ended as soon as it completes. The handler may
  * change from render to render; events always reach the latest one.
+ * Returns whether the subscription has completed, so events are heard.
  */
 export function useSubscription<E>(
   subscribe: (handler: (event: E) => void) => Promise<Unlisten>,
   handler: (event: E) => void,
-): void {
+): boolean {
   const latest = useRef(handler);
   latest.current = handler;
+  const [subscribed, setSubscribed] = useState(false);
 
   useEffect(() => {
     let removed = false;
@@ -21,8 +23,12 @@ export function useSubscription<E>(
       if (!removed) latest.current(event);
     }).then(
       (end) => {
-        if (removed) end();
-        else unlisten = end;
+        if (removed) {
+          end();
+        } else {
+          unlisten = end;
+          setSubscribed(true);
+        }
       },
       () => {
         // Without a bridge there is nothing to hear; the page simply gets no events.
@@ -33,4 +39,5 @@ export function useSubscription<E>(
       unlisten?.();
     };
   }, []);
+  return subscribed;
 }

@@ -93,6 +93,9 @@ export async function openPage(session, address, { fileSystemAccess = true } = {
   await session.waitFor(
     "document.body && !document.body.dataset.leaving && document.querySelector(\"[data-testid='select-files']\")",
   );
+  // The drop zone hears drags only once its subscription has completed,
+  // which may come a moment after it is shown.
+  await session.waitFor("document.querySelector('.drop-zone--hears-drops')");
   // Under automation, Firefox and WebKit close a file input's dialog at
   // once, with a "cancel" event; a user takes their time. The dialog stays
   // "open" here until the test hands the input its files.
