@@ -26,7 +26,17 @@ describe('the page contract', () => {
   ];
 
   it('lists the commands, their argument and the events', () => {
-    expect(names).toEqual(['get_ui_messages', 'process_vtproj_file', 'filePath', 'menu-open', 'menu-about']);
+    expect(names).toEqual([
+      'get_ui_messages',
+      'process_vtproj_file',
+      'filePath',
+      'stop_conversions',
+      'batch_started',
+      'batch_ended',
+      'menu-open',
+      'menu-about',
+      'conversion-progress',
+    ]);
   });
 
   it.each(names)('no source but the contract spells %s', (name) => {

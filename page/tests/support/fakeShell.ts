@@ -33,11 +33,14 @@ export function installFakeShell() {
     uiMessages: (): Promise<unknown> => Promise.resolve({ ...testTexts }),
     convert: (filePath: string): Promise<Outcome> =>
       Promise.resolve({ status: 'already_fixed', message: `${filePath} is fine` }),
+    stop: (): Promise<null> => Promise.resolve(null),
     unlistened: [] as string[],
     bridge: {
       invoke: vi.fn((command: string, args?: object): Promise<unknown> => {
         if (command === 'get_ui_messages') return fake.uiMessages();
         if (command === 'process_vtproj_file') return fake.convert((args as { filePath: string }).filePath);
+        if (command === 'stop_conversions') return fake.stop();
+        if (command === 'batch_started' || command === 'batch_ended') return Promise.resolve(null);
         return Promise.reject(new Error(`unknown command ${command}`));
       }),
       listen: vi.fn(async (event: string, handler: (payload: unknown) => void) => {
