@@ -3,18 +3,17 @@
 // notification area keeping to its part of the window at the smallest size,
 // with Select Files and the progress in view and uncovered.
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { gzipSync } from "node:zlib";
 
-import { appBinary, dragSourceBinary, findWindow, geometry, scratchDir, writeProject, xdotool } from "./support/app.mjs";
+import { appBinary, geometry, scratchDir, writeProject, xdotool } from "./support/app.mjs";
 import {
-  elementCentre,
+  dragIn,
   fill,
-  holdDrag,
   holdProject,
   openToolWindow,
   readCatalogue,
@@ -52,23 +51,6 @@ function mixedBatch(dir) {
     masked,
     damaged,
   ];
-}
-
-// Drags `files` from the drag source helper onto the drop zone and drops them.
-async function dragIn(session, window, files) {
-  const helper = spawn(dragSourceBinary, files, { stdio: "ignore" });
-  try {
-    const source = await findWindow("drag-source");
-    await xdotool("windowmove", "--sync", source, 900, 100);
-    const target = await elementCentre(session, window, "drop-zone");
-    const drag = await holdDrag({ x: 1000, y: 200 }, { x: target.x, y: Math.min(target.y, 300) });
-    await drag.drop();
-    await session.waitFor("document.querySelector(\"[data-testid='drop-zone-heading']\")");
-  } finally {
-    // The helper's data has been taken once the page has the drop.
-    await sleep(300);
-    helper.kill();
-  }
 }
 
 // Where the notification area and the work are, and whether the work can be
