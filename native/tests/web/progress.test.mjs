@@ -84,7 +84,8 @@ describe("a big file's progress, and Stop", () => {
       text: fill(ui.toast_files_processed_with_details, { total: 2, details: fill(ui.toast_stopped_count, { count: 2 }) }),
       action: null,
     });
-    assert.deepEqual(readdirSync(web.downloads), [], "nothing was downloaded");
+    // (MiniBrowser keeps a cache folder of its own there.)
+    assert.deepEqual(readdirSync(web.downloads).filter((name) => !name.startsWith(".")), [], "nothing was downloaded");
     await saveScreenshot(session, "stopped");
     await closeNotifications(session);
 
