@@ -54,6 +54,8 @@ export function createBrowserShell(parts: BrowserShellParts): BrowserShell {
   const registry = new FileRegistry();
   const shelf = new CopyShelf(parts.webTexts, parts.download);
   let working = 0;
+  /** Stop presses so far: a file still on its way to the worker when one comes is not converted either. */
+  let stops = 0;
 
   async function whileWorking<T>(work: () => Promise<T>): Promise<T> {
     working += 1;
@@ -97,9 +99,11 @@ export function createBrowserShell(parts: BrowserShellParts): BrowserShell {
     if (typeof filePath !== 'string') throw argumentError(`invalid type: ${typeof filePath}, expected a string`);
 
     const entry = registry.get(filePath);
-    const destination: CopyDestination = entry ? await destinationFor(entry) : { kind: 'download' };
+    const stopsBefore = stops;
     let reply: ConversionReply | null;
     try {
+      const destination: CopyDestination = entry ? await destinationFor(entry) : { kind: 'download' };
+      if (stops !== stopsBefore) throw new ConversionStopped();
       reply = await convert(filePath, entry?.file ?? null, destination);
     } finally {
       registry.release(filePath);
@@ -129,6 +133,7 @@ export function createBrowserShell(parts: BrowserShellParts): BrowserShell {
       if (command === PageCommand.GetUiMessages) return { ...parts.texts, app_description: parts.webTexts.app_description };
       if (command === PROCESS_COMMAND) return whileWorking(() => processFile(args));
       if (command === PageCommand.StopConversions) {
+        stops += 1;
         parts.conversions.stop();
         return null;
       }

@@ -206,6 +206,19 @@ describe('browser shell', () => {
     for (const command of ['batch_started', 'batch_ended']) await expect(shell.invoke(command)).resolves.toBeNull();
   });
 
+  it('does not convert a file still on its way to the worker when Stop comes', async () => {
+    const { shell, parts, worker } = makeShell({ pickFiles: vi.fn(async () => picked('a.vtproj')) });
+    let located!: (folder: null) => void;
+    vi.mocked(parts.folders.locate).mockReturnValue(new Promise((resolve) => (located = resolve)));
+    const [path] = (await shell.openFileDialog({})) as string[];
+    const converting = shell.invoke('process_vtproj_file', { filePath: path });
+    await vi.waitFor(() => expect(parts.folders.locate).toHaveBeenCalled());
+    await shell.invoke('stop_conversions');
+    located(null);
+    await expect(converting).rejects.toThrow('the conversion was stopped');
+    expect(worker.requests).toEqual([]);
+  });
+
   describe('a converter that cannot run ends the file with the catalogue\'s text, and the next file gets a fresh worker', () => {
     it.each([
       ['its failure answer (an engine that did not load)', (request: ConversionRequest) => ({ id: request.id, failure: 'engine-unavailable' as const }), undefined],
