@@ -10,7 +10,7 @@ import { readFileSync } from "node:fs";
 import { describe, test } from "node:test";
 import { gzipSync } from "node:zlib";
 
-import { readCatalogue } from "../gui/support/catalogue.mjs";
+import { fill, readCatalogue } from "../gui/support/catalogue.mjs";
 import {
   browserForTests,
   chooseFiles,
@@ -75,7 +75,7 @@ for (const [situation, rules, options] of [
       const [shown] = await waitForNotifications(session, 1, { tries: 4000 });
       assert.deepEqual(shown, {
         variant: "positive",
-        text: `Slow_fixed.vtproj: ${catalogue.web.fixed_download}: Slow_fixed.vtproj`,
+        text: fill(catalogue.ui.toast_converted_as, { input: "Slow.vtproj", output: "Slow_fixed.vtproj" }),
         action: catalogue.web.button_download,
       });
       await pressNotificationAction(session);
