@@ -1,13 +1,16 @@
 // The browser edition side by side with the command line: the same
 // generated projects converted in headless Chromium (through the page's
 // select button, the copy downloaded) with 1, 2 and all deflate workers,
-// and by `vtproj-downgrade` with one thread and with its default. Rounds
-// alternate the contenders. Records wall time, CPU seconds, peak memory and
-// the load average in the "Browser edition" section of bench/results.md,
-// and checks the targets.
+// by `vtproj-downgrade` with one thread and with its default, and by
+// `gzip -dc | sed | gzip -6`; with --previous-web, a previous build of the
+// edition (and with --previous-tool its command line) beside this one.
+// Rounds alternate the contenders. Records wall time, CPU seconds, peak
+// memory and the load average in the "Browser edition" section of
+// bench/results.md, and checks the targets.
 //
 //   node bench/web.mjs --tool PATH --generator PATH --out DIR --results FILE \
-//     --sizes "100 500" --rounds 3
+//     --sizes "100 500" --rounds 3 [--previous-web DIR --previous-tool PATH \
+//     --previous-name NAME] [--settle-seconds N]
 import { spawnSync } from "node:child_process";
 import { existsSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import os from "node:os";
@@ -25,6 +28,12 @@ const { values: options } = parseArgs({
     results: { type: "string" },
     sizes: { type: "string", default: "100 500" },
     rounds: { type: "string", default: "3" },
+    "previous-web": { type: "string" },
+    "previous-tool": { type: "string" },
+    "previous-name": { type: "string", default: "previous build" },
+    // How long each run may wait for the load to settle (on a machine that
+    // others share it never does).
+    "settle-seconds": { type: "string", default: "60" },
   },
 });
 const rounds = Number(options.rounds);
@@ -40,7 +49,7 @@ const QUIET_LOAD = 2;
 const SETTLED_LOAD = 1.5;
 
 async function settle() {
-  for (let waited = 0; waited < 60 && os.loadavg()[0] >= SETTLED_LOAD; waited++) {
+  for (let waited = 0; waited < Number(options["settle-seconds"]) && os.loadavg()[0] >= SETTLED_LOAD; waited++) {
     await new Promise((resolve) => setTimeout(resolve, 1000));
   }
   return os.loadavg()[0];
@@ -56,21 +65,27 @@ function timed(command) {
   return { wall, cpu: user + system, memory: rss / 1024 };
 }
 
-async function inBrowser(server, source, nativeCopy, deflateWorkers) {
+async function inBrowser(server, source, nativeCopy, deflateWorkers, compare = true) {
   const run = await convertInBrowser(server, source, options.out, { deflateWorkers });
   if (run.variant !== "positive") throw new Error("the file was not converted");
-  const same = readFileSync(run.copy).equals(readFileSync(nativeCopy));
+  const same = !compare || readFileSync(run.copy).equals(readFileSync(nativeCopy));
   run.cleanUp();
   return { ...run, same };
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const browserName = (workers) =>
-  `browser edition, ${workers} deflate worker${workers > 1 ? "s" : ""}${workers === allWorkers ? " (the page's default here)" : ""}`;
+const browserName = (workers, build = "") =>
+  `${build}browser edition, ${workers} deflate worker${workers > 1 ? "s" : ""}${workers === allWorkers ? " (the page's default here)" : ""}`;
+const previousName = options["previous-name"];
+const previousBrowser = (workers) => browserName(workers, `${previousName}: `);
 const NATIVE_1 = "vtproj-downgrade --threads 1";
 const NATIVE_ALL = `vtproj-downgrade (default: ${cores} threads)`;
+const NATIVE_PREVIOUS = `${previousName}: vtproj-downgrade (default)`;
+const GZIP = "gzip pipeline (gzip -dc, sed, gzip -6)";
+const SED = `sed 's/Version="44"/Version="43"/g'`;
 
 const server = await serveWeb();
+const previousServer = options["previous-web"] ? await serveWeb({ folder: options["previous-web"] }) : null;
 const started = new Date();
 // The load average as each run starts: other work on the machine.
 const loads = [];
@@ -80,21 +95,30 @@ try {
   for (const size of sizes) {
     const source = project(size);
     const fixed = source.replace(/\.vtproj$/, "_fixed.vtproj");
-    // The desktop's copy, kept to compare the browser's copies with.
+    // The desktop's copy, made afresh by this build, to compare the browser's copies with.
     const reference = path.join(options.out, `reference_${size}mb.vtproj`);
-    if (!existsSync(reference)) {
+    rmSync(fixed, { force: true });
+    spawnSync(options.tool, [source], { stdio: "ignore" });
+    spawnSync("mv", [fixed, reference]);
+    // The converter's default is a thread per processor: the processors
+    // this may use, which a pinned run restricts.
+    const native = (threads, tool = options.tool) => async () => {
       rmSync(fixed, { force: true });
-      spawnSync(options.tool, [source], { stdio: "ignore" });
-      spawnSync("mv", [fixed, reference]);
-    }
-    const native = (threads) => async () => {
-      rmSync(fixed, { force: true });
-      return timed(`'${options.tool}' ${threads ? `--threads ${threads}` : ""} '${source}' > /dev/null`);
+      return timed(`'${tool}' --threads ${threads} '${source}' > /dev/null`);
     };
+    const gzipOut = path.join(options.out, "gzip.gz");
     const contenders = [
       ...workerCounts.map((workers) => [browserName(workers), () => inBrowser(server, source, reference, workers)]),
+      ...(previousServer
+        ? workerCounts.map((workers) => [
+            previousBrowser(workers),
+            () => inBrowser(previousServer, source, reference, workers, false),
+          ])
+        : []),
       [NATIVE_1, native(1)],
-      [NATIVE_ALL, native(0)],
+      [NATIVE_ALL, native(cores)],
+      ...(options["previous-tool"] ? [[NATIVE_PREVIOUS, native(cores, options["previous-tool"])]] : []),
+      [GZIP, async () => timed(`gzip -dc '${source}' | ${SED} | gzip -6 -n > '${gzipOut}'`)],
     ];
     const results = Object.fromEntries(contenders.map(([name]) => [name, []]));
     for (let round = 0; round < rounds; round++) {
@@ -107,11 +131,13 @@ try {
       }
     }
     rmSync(fixed, { force: true });
+    rmSync(gzipOut, { force: true });
     const nativeWall = median(results[NATIVE_1].map((r) => r.wall));
+    const gzipWall = median(results[GZIP].map((r) => r.wall));
     const lines = [
       `\n### ${size} MB of XML (${statSync(source).size.toLocaleString("en")} bytes compressed)\n`,
-      "| contender | median wall (s) | runs (s) | MB/s of text | median CPU (s) | peak memory (MiB) | wall / `--threads 1` |",
-      "|---|---:|---|---:|---:|---:|---:|",
+      "| contender | median wall (s) | runs (s) | MB/s of text | median CPU (s) | peak memory (MiB) | wall / `--threads 1` | wall / gzip pipeline |",
+      "|---|---:|---|---:|---:|---:|---:|---:|",
     ];
     for (const [name] of contenders) {
       const walls = results[name].map((r) => r.wall);
@@ -119,7 +145,8 @@ try {
       const memory = Math.max(...results[name].map((r) => r.memory));
       lines.push(
         `| ${name} | ${wall.toFixed(2)} | ${walls.map((w) => w.toFixed(2)).join(", ")} | ${(size / wall).toFixed(0)} | ` +
-          `${median(results[name].map((r) => r.cpu)).toFixed(2)} | ${memory.toFixed(0)} | ${(wall / nativeWall).toFixed(2)} |`,
+          `${median(results[name].map((r) => r.cpu)).toFixed(2)} | ${memory.toFixed(0)} | ${(wall / nativeWall).toFixed(2)} | ` +
+          `${(wall / gzipWall).toFixed(2)} |`,
       );
     }
     const browserRuns = workerCounts.flatMap((workers) => results[browserName(workers)]);
@@ -133,6 +160,8 @@ try {
     const browserWall = (workers) => median(results[browserName(workers)].map((r) => r.wall));
     summary[size] = {
       native: nativeWall,
+      gzip: gzipWall,
+      previous: previousServer ? median(results[previousBrowser(allWorkers)].map((r) => r.wall)) : null,
       browser: browserWall(allWorkers),
       one: browserWall(1),
       two: browserWall(2),
@@ -141,6 +170,7 @@ try {
   }
 } finally {
   await server.stop();
+  await previousServer?.stop();
 }
 
 const highest = Math.max(...loads);
@@ -148,6 +178,10 @@ const quiet = highest <= QUIET_LOAD;
 const targets = ["\n### Targets\n", "| target | measured | goal | met |", "|---|---|---|---|"];
 for (const [size, s] of Object.entries(summary)) {
   if (Number(size) === 500) {
+    targets.push(`| 500 MB: wall vs the gzip pipeline, ${cores} cores, every block checked | ${(s.browser / s.gzip).toFixed(2)} x | <= 0.65 x | ${s.browser / s.gzip <= 0.65 ? "yes" : "no"} |`);
+    if (s.previous) {
+      targets.push(`| 500 MB: wall vs the ${previousName}'s edition, ${allWorkers} deflate workers | ${(s.browser / s.previous).toFixed(2)} x | faster | ${s.browser < s.previous ? "yes" : "no"} |`);
+    }
     targets.push(`| 500 MB: wall vs \`--threads 1\`, ${cores} cores | ${(s.browser / s.native).toFixed(2)} x | <= 1.0 x | ${s.browser <= s.native ? "yes" : "no"} |`);
   }
   targets.push(`| ${size} MB: throughput with 2 deflate workers vs 1 | ${(s.one / s.two).toFixed(2)} x | >= 1.6 x | ${s.one / s.two >= 1.6 ? "yes" : "no"} |`);
@@ -159,12 +193,13 @@ const section = [
   "",
   "Produced by `bench/run-web.sh` (driver `bench/web.mjs`), on the same generated projects.",
   "",
-  `- Run: ${started.toISOString().slice(0, 16).replace("T", " ")} UTC on ${cores} cores, ${rounds} rounds per size, the contenders in rotating order; medians reported.`,
-  `- Load average (1 min) as each run started, once the run before had let it fall below ${SETTLED_LOAD} (or a minute had passed): ${Math.min(...loads).toFixed(2)} to ${highest.toFixed(2)}.` +
+  `- Run: ${started.toISOString().slice(0, 16).replace("T", " ")} UTC on ${cores} cores${cores < os.cpus().length ? ` (of the machine's ${os.cpus().length}: the run was pinned to them with \`taskset\`)` : ""}, ${rounds} rounds per size, the contenders in rotating order; medians reported.`,
+  `- Load average (1 min) as each run started, ${Number(options["settle-seconds"]) > 0 ? `once the run before had let it fall below ${SETTLED_LOAD} (or ${options["settle-seconds"]} s had passed)` : "with no wait for it to settle (`BENCH_SETTLE_SECONDS=0`)"}: ${Math.min(...loads).toFixed(2)} to ${highest.toFixed(2)}.` +
     (quiet ? "" : ` **Above ${QUIET_LOAD}: other work shared the cores, so these figures are indications, not results.**`),
   "- Browser: Debian's Chromium, headless, a fresh browser per run; the file is chosen through the page's select button and the copy downloaded. The wall time runs from the button press to the downloaded copy on disk (page load excluded). The number of deflate workers is set with the page's `?deflate-workers=N`; without it the page runs one per core, at most eight.",
   "- Browser CPU and memory: the tab is one renderer process (the page, its conversion worker and its deflate workers). CPU is that process's user and system time during the run; memory its largest proportional set size (Pss: its own pages plus its share of pages shared with Chromium's other processes), sampled every 100 ms. The browser process, which keeps the downloaded copy, is not counted.",
-  "- `vtproj-downgrade`: GNU time's wall time, user + system time and peak RSS.",
+  "- `vtproj-downgrade` and the gzip pipeline: GNU time's wall time, user + system time (of every process of the pipeline) and peak RSS (its largest process).",
+  ...(previousServer ? [`- The ${previousName}: its browser edition and command line, built from that commit by \`bench/build-baseline.sh\`, served and run the same way.`] : []),
   ...sections,
   ...targets,
   "",

@@ -43,8 +43,14 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# zlib's source, which the browser edition's engine is compiled with.
-scripts/fetch-zlib-source.sh
+# zlib's source, which the browser edition's engine is compiled with, and
+# libdeflate's (the version our patch is for), which both builds compress
+# with, so the desktop's and the browser's copies are the same bytes
+# whatever the distribution ships.
+scripts/fetch-source-package.sh zlib build/zlib-source zlib.h
+scripts/fetch-source-package.sh libdeflate build/libdeflate-source libdeflate.h 1.14 \
+  89e7df898c37c3427b0f39aadcf733731321a278771d20fc553f92da8d4808ac \
+  native/third_party/libdeflate/libdeflate-1.14-compress-part.patch
 
 # npm ci only when node_modules does not match the lock file.
 if ! cmp -s page/package-lock.json page/node_modules/.package-lock.json.installed 2>/dev/null; then

@@ -14,15 +14,23 @@ set(VTPROJ_PACKAGE_DIR "${CMAKE_BINARY_DIR}/package")
 # taken from LICENSE (blank lines written as " .").
 set(VTPROJ_LICENSE "${PROJECT_SOURCE_DIR}/../LICENSE")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VTPROJ_LICENSE}")
-file(STRINGS "${VTPROJ_LICENSE}" license_lines)
-set(license_text "")
-foreach(line IN LISTS license_lines)
-  if(line STREQUAL "")
-    string(APPEND license_text " .\n")
-  elseif(NOT line MATCHES "^(MIT License|Copyright )")
-    string(APPEND license_text " ${line}\n")
-  endif()
-endforeach()
+# libdeflate is compiled into the programs: its licence (Expat) goes along.
+set(VTPROJ_LIBDEFLATE_LICENSE "${VTPROJ_LIBDEFLATE_SOURCE_DIR}/COPYING")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VTPROJ_LIBDEFLATE_LICENSE}")
+function(vtproj_copyright_license_text variable file)
+  file(STRINGS "${file}" lines)
+  set(text "")
+  foreach(line IN LISTS lines)
+    if(line STREQUAL "")
+      string(APPEND text " .\n")
+    elseif(NOT line MATCHES "^(MIT License|Copyright )")
+      string(APPEND text " ${line}\n")
+    endif()
+  endforeach()
+  set(${variable} "${text}" PARENT_SCOPE)
+endfunction()
+vtproj_copyright_license_text(license_text "${VTPROJ_LICENSE}")
+vtproj_copyright_license_text(libdeflate_license_text "${VTPROJ_LIBDEFLATE_LICENSE}")
 file(CONFIGURE OUTPUT "${VTPROJ_PACKAGE_DIR}/copyright" CONTENT
 "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: ${VTPROJ_PACKAGE_NAME}
@@ -33,8 +41,16 @@ Files: *
 Copyright: 2026 The Vantreel Tools team
 License: MIT
 
+Files: third_party/libdeflate/*
+Copyright: 2016, 2018, Eric Biggers
+License: Expat
+Comment: libdeflate 1.14, from Debian's source package, with the patch in
+ native/third_party/libdeflate, compiled into both programs.
+
 License: MIT
-${license_text}")
+${license_text}
+License: Expat
+${libdeflate_license_text}")
 
 # The package's changelog, from CHANGELOG.md (desktop.cmake), compressed
 # without name or time stamp. The version has no Debian revision, so Debian

@@ -12,8 +12,9 @@
 #                                 descriptors or threads: native build only
 #
 # Files named <interface>_<implementation>.cpp in gzip/ implement one small
-# interface each (CRC-32, the member inflater); they are in no list, and each
-# build adds the one it picks, e.g. "${VTPROJ_SOURCE_ROOT}/gzip/crc32_zlib.cpp".
+# interface each (CRC-32, the member inflater, the deflated block's check);
+# they are in no list, and each build adds the one it picks, e.g.
+# "${VTPROJ_SOURCE_ROOT}/gzip/crc32_zlib.cpp".
 
 set(VTPROJ_SOURCE_ROOT "${CMAKE_CURRENT_LIST_DIR}")
 
@@ -34,7 +35,7 @@ endforeach()
 
 function(vtproj_room_sources variable room)
   file(GLOB sources CONFIGURE_DEPENDS "${VTPROJ_SOURCE_ROOT}/${room}/*.cpp")
-  list(FILTER sources EXCLUDE REGEX "/(crc32|member_inflater)_[^/]*\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "/(crc32|member_inflater|deflated_block_check)_[^/]*\\.cpp$")
   foreach(posix_file IN LISTS VTPROJ_POSIX_FILES_OF_SHARED_ROOMS)
     list(REMOVE_ITEM sources "${posix_file}")
   endforeach()

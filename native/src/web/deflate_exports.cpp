@@ -1,7 +1,9 @@
 // The browser edition's block deflater: one of these runs in each of the
-// page's deflate workers, zlib compiled to WebAssembly with the desktop's
-// block deflater (block_deflater.h), so the browser's copies are the same
-// bytes as the desktop's.
+// page's deflate workers, the desktop's block deflater (block_deflater.h) on
+// the same patched libdeflate compiled to WebAssembly, so the browser's
+// copies are the same bytes as the desktop's. Each block is checked as the
+// desktop checks it (deflated_block_check.h, on zlib here) before it is
+// handed back.
 //
 // The worker copies a block (its dictionary, then its text) to
 // vd_input(), calls vd_deflate(), and copies vd_output_size() bytes from
@@ -10,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -17,6 +20,7 @@
 
 #include "vtproj/gzip/block_deflater.h"
 #include "vtproj/gzip/crc32.h"
+#include "vtproj/gzip/deflated_block_check.h"
 #include "web/engine_interface.h"
 
 namespace {
@@ -24,6 +28,7 @@ namespace {
 struct Module {
   std::vector<char> input;
   std::optional<vtproj::BlockDeflater> deflater;
+  std::unique_ptr<vtproj::DeflatedBlockCheck> check;
   vtproj::DeflatedBytes output;
   std::uint32_t crc = 0;
 };
@@ -53,15 +58,18 @@ EMSCRIPTEN_KEEPALIVE char* vd_input(std::size_t size) {
 EMSCRIPTEN_KEEPALIVE web::Deflated vd_deflate(std::size_t dictionary_size, std::size_t text_size,
                                               int last) {
   Module& m = module();
-  const std::string_view bytes(m.input.data(), dictionary_size + text_size);
+  const vtproj::PrimedBlock block{{m.input.data(), dictionary_size + text_size}, dictionary_size};
   try {
     if (!m.deflater) m.deflater.emplace();
-    m.deflater->compress(bytes.substr(0, dictionary_size), bytes.substr(dictionary_size),
-                         last != 0, m.output);
+    if (!m.check) m.check = vtproj::make_deflated_block_check();
+    m.deflater->compress(block, last != 0, m.output);
+    if (!m.check->restores(block, {m.output.data.get(), m.output.size}, last != 0)) {
+      return web::Deflated::CheckFailed;
+    }
   } catch (const std::bad_alloc&) {
     return web::Deflated::OutOfMemory;
   }
-  m.crc = vtproj::crc32_update(0, bytes.data() + dictionary_size, text_size);
+  m.crc = vtproj::crc32_update(0, block.text().data(), text_size);
   return web::Deflated::Done;
 }
 

@@ -378,6 +378,9 @@ EMSCRIPTEN_KEEPALIVE void vt_published(PublishOutcome outcome, std::size_t detai
     case PublishOutcome::FinalizeFailed:
       report(texts.failed_finalize_compression(detail));
       return;
+    case PublishOutcome::CheckFailed:
+      report(texts.copy_check_failed());
+      return;
   }
 }
 

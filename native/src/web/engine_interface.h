@@ -57,6 +57,9 @@ enum class PublishOutcome : int {
   WriteFailed = 4,
   // Detail: the browser's description.
   FinalizeFailed = 5,
+  // A deflated block did not inflate back to its text: nothing was
+  // published. Detail: none.
+  CheckFailed = 6,
 };
 
 // Why a file could not be read at all (vt_unreadable()).
@@ -82,6 +85,9 @@ enum class Deflated : int {
   Done = 0,
   // There was no memory for it.
   OutOfMemory = 1,
+  // The deflated block did not inflate back to its text: the copy must not
+  // be published.
+  CheckFailed = 2,
 };
 
 }  // namespace web

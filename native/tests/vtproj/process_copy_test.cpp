@@ -1,6 +1,8 @@
 // The converted copy itself, and faults that show up only deep in a file.
 #include <sys/stat.h>
 
+#include <atomic>
+
 #include "vtproj/conversion_fixture.h"
 #include "vtproj/gzip/decompressed_stream.h"
 #include "vtproj/gzip/parallel_gzip_writer.h"
@@ -106,6 +108,51 @@ INSTANTIATE_TEST_SUITE_P(
                   [](auto& t) { return t.failed_decompress("stream did not contain valid UTF-8"); }},
         LateFault{"marker_at_the_end", [] { return gzip_member(kBigText + "KQ.ORVT KQMask2"); },
                   [](auto& t) { return t.errors().contains_mask2; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A deflated block damaged after it was made (a fault of the compressor, or
+// of the memory under it): its check refuses it, the file fails as the
+// tool's own fault, and nothing is published or left behind, whichever
+// block it is and however the unpublished copy is named.
+struct DamagedBlock {
+  const char* name;
+  std::uint64_t block;
+  bool hidden_temporary_output;
+  void (*damage)(char* deflated, std::size_t size);
+};
+
+class DamagedBlocks : public ConversionTest, public ::testing::WithParamInterface<DamagedBlock> {};
+
+TEST_P(DamagedBlocks, FailTheFileAndPublishNothing) {
+  // Six blocks of 512 KiB; the last one short.
+  write_project("x.vtproj", kBigText);
+  ConvertOptions options;
+  options.threads = 2;
+  options.hooks.hidden_temporary_output = GetParam().hidden_temporary_output;
+  std::atomic<int> damaged = 0;
+  options.hooks.tamper_with_block = [&](std::uint64_t index, char* deflated, std::size_t size) {
+    if (index != GetParam().block) return;
+    GetParam().damage(deflated, size);
+    ++damaged;
+  };
+  bool publishing = false;
+  options.hooks.before_publish = [&](const std::string&) { publishing = true; };
+  const ProcessResult result = convert("x.vtproj", options);
+  EXPECT_EQ(damaged, 1);
+  EXPECT_EQ(result.status, ProcessStatus::Error);
+  EXPECT_EQ(result.message, errors().internal_fault);
+  EXPECT_FALSE(publishing);
+  EXPECT_EQ(entries(), std::set<std::string>{"x.vtproj"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DamagedBlocks,
+    ::testing::Values(
+        DamagedBlock{"first_block_one_bit", 0, false, [](char* d, std::size_t n) { d[n / 2] ^= 0x10; }},
+        DamagedBlock{"middle_block_one_bit_hidden_name", 2, true,
+                     [](char* d, std::size_t n) { d[n / 3] ^= 0x01; }},
+        DamagedBlock{"middle_block_end_marker", 3, false, [](char* d, std::size_t n) { d[n - 1] = 0; }},
+        DamagedBlock{"last_block_one_bit", 5, false, [](char* d, std::size_t n) { d[n / 2] ^= 0x80; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A version written so that the plain text replacement cannot reach it: the

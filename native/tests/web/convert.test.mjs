@@ -72,7 +72,7 @@ describe("conversion in the browser", () => {
     const copy = await downloaded(web, "My Project_fixed.vtproj");
     const nativeCopy = readFileSync(native.output_path);
     assert.deepEqual(copy.subarray(0, 10), Buffer.from([0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 0xff]));
-    // The same blocks deflated by the same zlib: the very bytes.
+    // The same blocks deflated by the same libdeflate: the very bytes.
     assert.ok(copy.equals(nativeCopy), "the copy is the desktop's, byte for byte");
     assert.ok(readFileSync(input).equals(original), "the input is unchanged");
     await closeNotifications(session);

@@ -9,6 +9,7 @@ import {
   deflateWorkersAsked,
 } from '../../src/browser/deflaterPool';
 import {
+  BlockCheckFailed,
   BlockOutOfMemory,
   CompressorUnavailable,
   type DeflateAnswer,
@@ -61,6 +62,7 @@ describe('the pool spreads blocks and hears each answer', () => {
 
   it.each([
     ['out of memory', (id: number) => ({ id, outOfMemory: true as const }), BlockOutOfMemory, false],
+    ['it failed its check', (id: number) => ({ id, checkFailed: true as const }), BlockCheckFailed, false],
     ['its WebAssembly did not load', (id: number) => ({ id, unavailable: 'no module' }), CompressorUnavailable, true],
   ])('a block the worker could not deflate (%s) fails', async (_name, answer, kind, poolFailed) => {
     const pool = new DeflaterPool(1, start);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,6 +26,10 @@ struct ConvertHooks {
   // Writes the unpublished copy under a hidden temporary name even where
   // unnamed files are supported, as on file systems without them.
   bool hidden_temporary_output = false;
+  // Called on a compression thread with each deflated block of the copy
+  // (its index, its bytes) before the block is checked; lets tests damage
+  // one and see the copy refused.
+  std::function<void(std::uint64_t block_index, char* deflated, std::size_t size)> tamper_with_block;
 };
 
 struct ConvertOptions {

@@ -69,6 +69,10 @@ ProcessResult ResultTexts::fixed(const std::string& output_path_bytes) const {
   return ProcessResult::fixed(std::move(message), std::move(text), output_path_bytes);
 }
 
+ProcessResult ResultTexts::copy_check_failed() const {
+  return refusal(ErrorKey::internal_fault);
+}
+
 ProcessResult ResultTexts::internal_fault([[maybe_unused]] std::string_view where) const {
 #ifndef NDEBUG
   std::fprintf(stderr, "internal fault: %.*s\n", static_cast<int>(where.size()), where.data());

@@ -31,6 +31,10 @@ class ResultTexts {
   // `output_path_bytes`: the copy's path as shown, byte for byte; the
   // message and the text path hold it as UTF-8 (U+FFFD for what is not).
   ProcessResult fixed(const std::string& output_path_bytes) const;
+  // A deflated block of the copy did not inflate back to its text, so the
+  // copy is not published: the tool's own fault (the compressor's, or the
+  // memory's under it), reported as such in every build.
+  ProcessResult copy_check_failed() const;
   // A state that the conversion's own logic rules out: stops a debug build
   // at once, naming `where`; a release build reports the tool's own fault
   // instead of blaming the file or the system.

@@ -46,7 +46,8 @@ std::variant<TextSink*, ProcessResult> CopyFileTarget::open() {
   output->sink = std::make_unique<FdSink>(output->file.fd());
   output->writer = std::make_unique<ParallelGzipWriter>(
       *output->sink, options_.threads, ParallelGzipWriter::kDefaultBlockSize,
-      options_.background ? ThreadPriority::Background : ThreadPriority::Normal);
+      options_.background ? ThreadPriority::Background : ThreadPriority::Normal,
+      options_.hooks.tamper_with_block);
   output_ = std::move(output);
   return output_->writer.get();
 }
@@ -60,9 +61,15 @@ ProcessResult CopyFileTarget::publish() {
   output.writer->finish();
   if (const auto& failure = output.writer->failure()) {
     const std::string description = describe_os_error(failure->error_number);
-    return failure->phase == ParallelGzipWriter::Phase::Write
-               ? texts_.failed_write_compressed(description)
-               : texts_.failed_finalize_compression(description);
+    switch (failure->phase) {
+      case ParallelGzipWriter::Phase::Write:
+        return texts_.failed_write_compressed(description);
+      case ParallelGzipWriter::Phase::Finalize:
+        return texts_.failed_finalize_compression(description);
+      case ParallelGzipWriter::Phase::Check:
+        // The unpublished file goes with the output.
+        return texts_.copy_check_failed();
+    }
   }
   if (const int error = output.file.sync(); error != 0) {
     return texts_.failed_finalize_compression(describe_os_error(error));

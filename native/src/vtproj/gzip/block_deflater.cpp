@@ -1,16 +1,15 @@
 #include "vtproj/gzip/block_deflater.h"
 
+#include <libdeflate.h>
+
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace vtproj {
 
-namespace {
-
-constexpr int kRawDeflateWindowBits = -15;
-constexpr int kMemLevel = 8;
-
-}  // namespace
+static_assert(kBlockDeflateLevel >= 2 && kBlockDeflateLevel <= 9,
+              "only libdeflate's levels 2 to 9 use the dictionary");
 
 void DeflatedBytes::reserve(std::size_t wanted) {
   if (wanted <= capacity) return;
@@ -21,39 +20,26 @@ void DeflatedBytes::reserve(std::size_t wanted) {
   capacity = wanted;
 }
 
-BlockDeflater::BlockDeflater() {
-  if (deflateInit2(&stream_, kBlockDeflateLevel, Z_DEFLATED, kRawDeflateWindowBits, kMemLevel,
-                   Z_DEFAULT_STRATEGY) != Z_OK) {
-    throw std::bad_alloc();
-  }
+BlockDeflater::BlockDeflater(int level) : compressor_(libdeflate_alloc_compressor(level)) {
+  if (!compressor_) throw std::bad_alloc();
 }
 
-BlockDeflater::~BlockDeflater() { deflateEnd(&stream_); }
+BlockDeflater::BlockDeflater(BlockDeflater&& other) noexcept
+    : compressor_(std::exchange(other.compressor_, nullptr)) {}
 
-void BlockDeflater::compress(std::string_view dictionary, std::string_view input, bool last,
-                             DeflatedBytes& output) {
-  deflateReset(&stream_);
-  if (!dictionary.empty()) {
-    deflateSetDictionary(&stream_, reinterpret_cast<const Bytef*>(dictionary.data()),
-                         static_cast<uInt>(dictionary.size()));
-  }
-  stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
-  stream_.avail_in = static_cast<uInt>(input.size());
-  // A sync flush ends a block on a byte boundary with an empty stored
-  // block; only the last block finishes the stream.
-  const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+BlockDeflater::~BlockDeflater() {
+  if (compressor_) libdeflate_free_compressor(compressor_);
+}
+
+void BlockDeflater::compress(const PrimedBlock& block, bool last, DeflatedBytes& output) {
+  const std::string_view text = block.text();
   output.size = 0;
-  output.reserve(deflateBound(&stream_, input.size()) + 64);
-  for (;;) {
-    stream_.next_out = reinterpret_cast<Bytef*>(output.data.get() + output.size);
-    stream_.avail_out = static_cast<uInt>(output.capacity - output.size);
-    const int ret = deflate(&stream_, flush);
-    output.size = output.capacity - stream_.avail_out;
-    if (ret == Z_STREAM_END) break;
-    if (ret != Z_OK && ret != Z_BUF_ERROR) throw std::bad_alloc();
-    if (!last && stream_.avail_in == 0 && stream_.avail_out > 0) break;
-    output.reserve(output.capacity * 2);
-  }
+  output.reserve(libdeflate_deflate_compress_bound(compressor_, text.size()));
+  // Within the bound it fails only for a dictionary larger than deflate's
+  // window; the output is then empty, which the block's check refuses.
+  output.size = libdeflate_deflate_compress_part(compressor_, text.data(), text.size(),
+                                                 block.dictionary_size, last ? 1 : 0,
+                                                 output.data.get(), output.capacity);
 }
 
 }  // namespace vtproj

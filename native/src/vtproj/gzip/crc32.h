@@ -1,8 +1,8 @@
 // CRC-32 (the gzip polynomial) over bytes that arrive in pieces.
 //
 // One small interface so the code that must check or compute a gzip CRC-32
-// does not depend on a particular library; every build implements it with
-// zlib (crc32_zlib.cpp).
+// does not depend on a particular library: ISA-L where the native build has
+// it (crc32_isal.cpp), zlib elsewhere and in the browser (crc32_zlib.cpp).
 #pragma once
 
 #include <cstddef>

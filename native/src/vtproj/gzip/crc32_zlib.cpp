@@ -1,4 +1,4 @@
-// CRC-32 by zlib, for the native build.
+// CRC-32 by zlib, for the browser and for a native build without ISA-L.
 #include <zlib.h>
 
 #include "vtproj/gzip/crc32.h"

@@ -1,39 +1,42 @@
 #include "vtproj/gzip/parallel_gzip_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <memory>
 
 #include "vtproj/gzip/block_deflater.h"
 #include "vtproj/gzip/crc32.h"
+#include "vtproj/gzip/deflated_block_check.h"
 #include "vtproj/gzip/gzip_format.h"
 
 namespace vtproj {
 
-namespace {
-
-std::uint32_t crc32_of(const std::string& bytes) { return crc32_update(0, bytes.data(), bytes.size()); }
-
-}  // namespace
-
 struct ParallelGzipWriter::Job {
-  std::string dictionary;
-  std::string input;
+  std::string bytes;  // the dictionary, then the block's text
+  std::size_t dictionary_size = 0;
+  std::uint64_t index = 0;
   bool last = false;
   DeflatedBytes output;
   std::uint32_t crc = 0;
+  bool restored = false;  // the deflated block gave back the text
   bool done = false;
   std::exception_ptr error;
+
+  PrimedBlock block() const { return {bytes, dictionary_size}; }
+  std::size_t text_size() const { return bytes.size() - dictionary_size; }
 };
 
 ParallelGzipWriter::ParallelGzipWriter(ByteSink& sink, unsigned threads, std::size_t block_size,
-                                       ThreadPriority priority)
-    : sink_(sink), block_size_(std::max(block_size, kDeflateDictionarySize)) {
+                                       ThreadPriority priority, BlockTamper tamper)
+    : sink_(sink),
+      block_size_(std::max(block_size, kDeflateDictionarySize)),
+      tamper_(std::move(tamper)) {
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   // Enough blocks queued to keep every worker busy while finished ones wait
   // to be written in order; this bounds the memory in use.
   max_in_flight_ = 2 * static_cast<std::size_t>(threads) + 1;
-  block_.reserve(block_size_);
+  block_.reserve(kDeflateDictionarySize + block_size_);
   try {
     for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this, priority] { worker_loop(priority); });
   } catch (...) {
@@ -60,6 +63,7 @@ ParallelGzipWriter::~ParallelGzipWriter() {
 void ParallelGzipWriter::worker_loop(ThreadPriority priority) {
   set_current_thread_priority(priority);
   std::unique_ptr<BlockDeflater> deflater;
+  std::unique_ptr<DeflatedBlockCheck> check;
   for (;;) {
     std::shared_ptr<Job> job;
     {
@@ -71,8 +75,13 @@ void ParallelGzipWriter::worker_loop(ThreadPriority priority) {
     }
     try {
       if (!deflater) deflater = std::make_unique<BlockDeflater>();
-      deflater->compress(job->dictionary, job->input, job->last, job->output);
-      job->crc = crc32_of(job->input);
+      if (!check) check = make_deflated_block_check();
+      const PrimedBlock block = job->block();
+      deflater->compress(block, job->last, job->output);
+      if (tamper_) tamper_(job->index, job->output.data.get(), job->output.size);
+      job->restored = check->restores(block, {job->output.data.get(), job->output.size}, job->last);
+      const std::string_view text = block.text();
+      job->crc = crc32_update(0, text.data(), text.size());
     } catch (...) {
       job->error = std::current_exception();
     }
@@ -90,10 +99,11 @@ int ParallelGzipWriter::write(std::string_view text) {
   if (failure_ || finished_) return error();
   total_in_ += text.size();
   while (!text.empty()) {
-    const std::size_t take = std::min(text.size(), block_size_ - block_.size());
+    const std::size_t filled = block_.size() - block_dictionary_size_;
+    const std::size_t take = std::min(text.size(), block_size_ - filled);
     block_.append(text.data(), take);
     text.remove_prefix(take);
-    if (block_.size() == block_size_) {
+    if (filled + take == block_size_) {
       submit(false);
       if (failure_) return error();
     }
@@ -117,18 +127,20 @@ void ParallelGzipWriter::submit(bool last) {
   std::shared_ptr<Job> job;
   if (spare_jobs_.empty()) {
     job = std::make_shared<Job>();
-    job->input.reserve(block_size_);
+    job->bytes.reserve(kDeflateDictionarySize + block_size_);
   } else {
     job = std::move(spare_jobs_.back());
     spare_jobs_.pop_back();
   }
-  job->dictionary.assign(dictionary_);
+  job->bytes.swap(block_);
+  job->dictionary_size = block_dictionary_size_;
+  job->index = blocks_submitted_++;
   job->last = last;
-  job->input.swap(block_);
   // Blocks before the last are full, and a block is never smaller than the
   // dictionary, so the next dictionary is this block's tail.
-  const std::size_t keep = std::min(job->input.size(), kDeflateDictionarySize);
-  dictionary_.assign(job->input, job->input.size() - keep, keep);
+  const std::size_t keep = std::min(job->text_size(), kDeflateDictionarySize);
+  block_.assign(job->bytes, job->bytes.size() - keep, keep);
+  block_dictionary_size_ = keep;
   while (in_flight_.size() >= max_in_flight_) {
     write_finished_jobs(false);
     if (failure_) return;
@@ -159,6 +171,10 @@ void ParallelGzipWriter::write_finished_jobs(bool wait_for_all) {
     }
     in_flight_.pop_front();
     if (front->error) std::rethrow_exception(front->error);
+    if (!front->restored) {
+      failure_ = Failure{Phase::Check, EIO};
+      return;
+    }
     write_job(std::move(front));
   }
 }
@@ -171,9 +187,9 @@ void ParallelGzipWriter::write_job(std::shared_ptr<Job> job_pointer) {
     header_written_ = true;
   }
   emit(phase, job.output.data.get(), job.output.size);
-  crc_ = crc32_join(crc_, job.crc, job.input.size());
+  crc_ = crc32_join(crc_, job.crc, job.text_size());
   // Written blocks are used again, so their buffers are allocated only once.
-  job.input.clear();
+  job.bytes.clear();
   job.output.size = 0;
   job.done = false;
   spare_jobs_.push_back(std::move(job_pointer));

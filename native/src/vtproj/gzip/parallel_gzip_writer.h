@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,25 +22,35 @@
 namespace vtproj {
 
 // The input is cut into blocks deflated on worker threads (block_deflater.h
-// says how they join into one stream); the CRC-32s of the blocks are
-// combined in order. The output depends only on the text and the block size,
-// never on the thread count or on how the text is handed in.
+// says how they join into one stream), each checked on its thread by
+// inflating it again (deflated_block_check.h) before it is written; the
+// CRC-32s of the blocks are combined in order. The output depends only on
+// the text and the block size, never on the thread count or on how the text
+// is handed in.
 class ParallelGzipWriter : public TextSink {
  public:
   static constexpr std::size_t kDefaultBlockSize = kDeflateBlockSize;
 
-  // Which part of the work a write failure belongs to: compressing the text,
-  // or ending the stream (last block and trailer).
-  enum class Phase { Write, Finalize };
+  // Which part of the work a failure belongs to: compressing the text,
+  // ending the stream (last block and trailer), or a deflated block that did
+  // not give back its text (error_number EIO; nothing of it or after it
+  // was written).
+  enum class Phase { Write, Finalize, Check };
   struct Failure {
     Phase phase;
     int error_number;
   };
 
+  // Called on a compression thread with each deflated block (its index in
+  // the stream, its bytes, which it may change) right before the block is
+  // checked; lets tests damage one.
+  using BlockTamper = std::function<void(std::uint64_t index, char* deflated, std::size_t size)>;
+
   // `threads` == 0 picks the number of processors.
   ParallelGzipWriter(ByteSink& sink, unsigned threads,
                      std::size_t block_size = kDefaultBlockSize,
-                     ThreadPriority priority = ThreadPriority::Normal);
+                     ThreadPriority priority = ThreadPriority::Normal,
+                     BlockTamper tamper = nullptr);
   ~ParallelGzipWriter() override;
   ParallelGzipWriter(const ParallelGzipWriter&) = delete;
   ParallelGzipWriter& operator=(const ParallelGzipWriter&) = delete;
@@ -65,9 +76,12 @@ class ParallelGzipWriter : public TextSink {
 
   ByteSink& sink_;
   std::size_t block_size_;
+  BlockTamper tamper_;
   std::size_t max_in_flight_;
-  std::string block_;       // text of the block being filled
-  std::string dictionary_;  // the last 32 KiB before block_
+  // The block being filled: the last 32 KiB of the text before it, then its own.
+  std::string block_;
+  std::size_t block_dictionary_size_ = 0;
+  std::uint64_t blocks_submitted_ = 0;
   std::deque<std::shared_ptr<Job>> in_flight_;  // in stream order
   std::vector<std::shared_ptr<Job>> spare_jobs_;  // written, ready for reuse
   bool header_written_ = false;

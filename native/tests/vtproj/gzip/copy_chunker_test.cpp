@@ -53,11 +53,9 @@ std::string chunked_copy(std::string_view text, std::size_t block_size, std::siz
   std::vector<BlockDeflater> deflaters(workers);
   for (std::size_t i = 0; i < order.size(); ++i) {
     Taken& block = blocks[order[i]];
-    const std::string_view bytes = block.bytes;
-    const std::string_view own = bytes.substr(block.dictionary_size);
-    deflaters[i % workers].compress(bytes.substr(0, block.dictionary_size), own, block.last,
-                                    block.deflated);
-    block.crc = crc32_update(0, own.data(), own.size());
+    const PrimedBlock primed{block.bytes, block.dictionary_size};
+    deflaters[i % workers].compress(primed, block.last, block.deflated);
+    block.crc = crc32_update(0, primed.text().data(), primed.text().size());
   }
 
   std::string copy(reinterpret_cast<const char*>(kGzipCopyHeader), sizeof kGzipCopyHeader);
@@ -80,13 +78,6 @@ std::string desktop_copy(std::string_view text, std::size_t block_size) {
   return sink.bytes;
 }
 
-std::string random_bytes(std::size_t size) {
-  std::mt19937 generator(7);
-  std::string bytes(size, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(generator());
-  return bytes;
-}
-
 struct Text {
   const char* name;
   std::string (*make)(std::size_t block);
@@ -98,7 +89,7 @@ const Text kTexts[] = {
     {"exactly one block", [](std::size_t block) { return testing::project_text(block).substr(0, block); }},
     {"one block and a byte", [](std::size_t block) { return testing::project_text(block + 1).substr(0, block + 1); }},
     {"many blocks", [](std::size_t block) { return testing::project_text(7 * block + 4321); }},
-    {"random bytes", [](std::size_t block) { return random_bytes(3 * block + 99); }},
+    {"random bytes", [](std::size_t block) { return testing::random_bytes(3 * block + 99); }},
     {"a long run", [](std::size_t block) { return std::string(4 * block + 5, 'a'); }},
     {"the version across a block's end",
      [](std::size_t block) {

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -107,6 +108,15 @@ inline std::string gunzip(std::string_view compressed) {
   inflateEnd(&stream);
   if (trailing) throw std::runtime_error("bytes after the gzip member");
   return out;
+}
+
+// `size` pseudo-random bytes, the same for the same `seed`: text that does
+// not compress.
+inline std::string random_bytes(std::size_t size, unsigned seed = 7) {
+  std::mt19937 generator(seed);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(generator());
+  return bytes;
 }
 
 // Deterministic project-like text of about `size` bytes that compresses

@@ -97,5 +97,25 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"last_block", 1000, 12, ParallelGzipWriter::Phase::Finalize}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A block damaged after it was deflated fails its check: nothing of it or
+// after it is written, and the failure says so.
+TEST(ParallelGzipWriter, ADamagedBlockEndsTheStreamBeforeIt) {
+  const std::string text = testing::project_text(6 * kBlock);
+  const std::string whole = compress(text, 2, kBlock);
+  StringSink sink;
+  ParallelGzipWriter writer(sink, 2, kBlock, ThreadPriority::Normal,
+                            [](std::uint64_t index, char* deflated, std::size_t size) {
+                              if (index == 2) deflated[size / 2] ^= 0x20;
+                            });
+  writer.write(text);
+  EXPECT_EQ(writer.finish(), EIO);
+  ASSERT_TRUE(writer.failure().has_value());
+  EXPECT_EQ(writer.failure()->phase, ParallelGzipWriter::Phase::Check);
+  // What was written is the undamaged stream's start: the header and two blocks.
+  EXPECT_LT(sink.bytes.size(), whole.size() / 2);
+  EXPECT_EQ(sink.bytes, whole.substr(0, sink.bytes.size()));
+  EXPECT_GT(sink.bytes.size(), 10u);
+}
+
 }  // namespace
 }  // namespace vtproj

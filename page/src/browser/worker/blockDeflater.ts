@@ -11,9 +11,9 @@ export function deflateBlock(module: DeflaterModule, request: DeflateRequest): [
   const at = module._vd_input(bytes.length);
   if (at === 0 && bytes.length > 0) return [{ id, outOfMemory: true }, []];
   module.HEAPU8.set(bytes, at);
-  if (module._vd_deflate(dictionarySize, bytes.length - dictionarySize, last ? 1 : 0) !== Deflated.Done) {
-    return [{ id, outOfMemory: true }, []];
-  }
+  const outcome = module._vd_deflate(dictionarySize, bytes.length - dictionarySize, last ? 1 : 0);
+  if (outcome === Deflated.CheckFailed) return [{ id, checkFailed: true }, []];
+  if (outcome !== Deflated.Done) return [{ id, outOfMemory: true }, []];
   const out = module._vd_output();
   const deflated = module.HEAPU8.slice(out, out + module._vd_output_size());
   return [{ id, deflated, crc: module._vd_crc() >>> 0, spent: bytes.buffer }, [deflated.buffer, bytes.buffer]];

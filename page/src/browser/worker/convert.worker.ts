@@ -1,7 +1,7 @@
 // The conversion worker, and the browser edition's pipeline told once.
 //
 // Threads: the page (main thread), this worker (the engine, WebAssembly),
-// and the page's deflate workers (zlib, WebAssembly; one per core, at most
+// and the page's deflate workers (libdeflate, WebAssembly; one per core, at most
 // eight). Each is started by the page and watched over the same way
 // (../supervisedWorker.ts): it says "started" when its script runs,
 // "loading" as its WebAssembly arrives, "ready" once that is instantiated;

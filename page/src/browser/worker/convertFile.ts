@@ -6,7 +6,7 @@ import { errorText } from '../../common/errorText';
 import { InputPieceBytes } from '../../generated/engineInterface';
 import type { ConversionReply, CopyDestination } from './conversionProtocol';
 import { Engine, PublishOutcome, Step, Unreadable } from './engine';
-import { CopyCollector, CopyWriteError, type CopyBlock } from './copyCollector';
+import { CopyCheckError, CopyCollector, CopyWriteError, type CopyBlock } from './copyCollector';
 import { CompressorUnavailable, type BlockDeflaters } from './deflateProtocol';
 import { copyName, MAX_DOWNLOAD_NAME_BYTES } from './downloadName';
 import { entryExists, publishBeside, type FolderTarget } from './publishBeside';
@@ -146,6 +146,8 @@ async function publish(
   } catch (error) {
     // A compressor that cannot run at all is the converter's failure, not this copy's.
     if (error instanceof CompressorUnavailable) throw error;
+    // A block that failed its check: the tool's own fault, and no copy.
+    if (error instanceof CopyCheckError) return { result: engine.published(PublishOutcome.CheckFailed, '') };
     const outcome = error instanceof CopyWriteError ? PublishOutcome.WriteFailed : PublishOutcome.FinalizeFailed;
     return { result: engine.published(outcome, errorText(error)) };
   }

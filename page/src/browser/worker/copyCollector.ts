@@ -6,7 +6,7 @@
 // ones, so memory stays bounded however long the copy; the deflated bytes
 // are gathered into Blobs a few MiB at a time (the browser keeps those, on
 // disk when large).
-import { BlockOutOfMemory, type BlockDeflaters, type DeflatedBlock } from './deflateProtocol';
+import { BlockCheckFailed, BlockOutOfMemory, type BlockDeflaters, type DeflatedBlock } from './deflateProtocol';
 
 const FOLD_BYTES = 4 * 1024 * 1024;
 /** Blocks out at once per deflate worker: enough that none waits for the next. */
@@ -24,6 +24,8 @@ export interface CopyBlock {
 export class CopyWriteError extends Error {}
 /** The copy's last block could not be compressed. */
 export class CopyFinalizeError extends Error {}
+/** A block of the copy did not pass its check: the copy is not to be published. */
+export class CopyCheckError extends Error {}
 
 interface InFlight {
   deflated: Promise<DeflatedBlock>;
@@ -80,6 +82,7 @@ export class CopyCollector {
     try {
       block = await first.deflated;
     } catch (error) {
+      if (error instanceof BlockCheckFailed) throw new CopyCheckError(error.message);
       if (!(error instanceof BlockOutOfMemory)) throw error;
       throw first.last ? new CopyFinalizeError(error.message) : new CopyWriteError(error.message);
     }
@@ -98,7 +101,7 @@ export class CopyCollector {
   /**
    * Joins the remaining blocks; the whole copy as one Blob, ended by
    * `trailer()` once every block is joined. Throws CompressorUnavailable,
-   * CopyWriteError or CopyFinalizeError.
+   * CopyWriteError, CopyFinalizeError or CopyCheckError.
    */
   async finish(trailer: () => Uint8Array<ArrayBuffer>): Promise<Blob> {
     await this.joinWhile(() => this.inFlight.length > 0);

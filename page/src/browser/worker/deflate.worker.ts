@@ -1,6 +1,6 @@
-// A deflate worker: deflates blocks of copies with zlib compiled to
-// WebAssembly (native/src/web/deflate_exports.cpp), the same block deflater
-// the desktop uses, so its copies are the same bytes.
+// A deflate worker: deflates and checks blocks of copies with the desktop's
+// block deflater compiled to WebAssembly (native/src/web/deflate_exports.cpp:
+// the same patched libdeflate), so its copies are the same bytes.
 import createDeflater from 'web-engine/vtproj_deflate.mjs';
 import wasmUrl from 'web-engine/vtproj_deflate.wasm?url';
 import { errorText } from '../../common/errorText';

@@ -18,6 +18,8 @@ export type DeflateAnswer =
   | { id: number; deflated: Uint8Array<ArrayBuffer>; crc: number; spent: ArrayBuffer }
   /** The block did not fit in the deflater's memory. */
   | { id: number; outOfMemory: true }
+  /** The deflated block did not inflate back to its text. */
+  | { id: number; checkFailed: true }
   /** No deflater could deflate it: its worker did not start, load or run. */
   | { id: number; unavailable: string };
 
@@ -26,6 +28,9 @@ export class CompressorUnavailable extends Error {}
 
 /** A block the deflater had no memory for: the copy's failure. */
 export class BlockOutOfMemory extends Error {}
+
+/** A deflated block that did not inflate back to its text: the copy must not be published. */
+export class BlockCheckFailed extends Error {}
 
 export interface DeflatedBlock {
   deflated: Uint8Array<ArrayBuffer>;
@@ -41,7 +46,7 @@ export interface BlockDeflaters {
   readonly size: number;
   /**
    * Deflates a block (its bytes are transferred away). Rejects with
-   * CompressorUnavailable or BlockOutOfMemory.
+   * CompressorUnavailable, BlockOutOfMemory or BlockCheckFailed.
    */
   deflate(bytes: Uint8Array<ArrayBuffer>, dictionarySize: number, last: boolean): Promise<DeflatedBlock>;
 }
@@ -49,6 +54,7 @@ export interface BlockDeflaters {
 /** The answer that stands for a failed block. */
 export function failureAnswer(id: number, error: unknown): DeflateAnswer {
   if (error instanceof BlockOutOfMemory) return { id, outOfMemory: true };
+  if (error instanceof BlockCheckFailed) return { id, checkFailed: true };
   return { id, unavailable: error instanceof Error ? error.message : String(error) };
 }
 
@@ -56,5 +62,6 @@ export function failureAnswer(id: number, error: unknown): DeflateAnswer {
 export function settle(answer: DeflateAnswer, resolve: (block: DeflatedBlock) => void, reject: (error: Error) => void) {
   if ('deflated' in answer) resolve({ deflated: answer.deflated, crc: answer.crc, spent: answer.spent });
   else if ('outOfMemory' in answer) reject(new BlockOutOfMemory('out of memory'));
+  else if ('checkFailed' in answer) reject(new BlockCheckFailed('a deflated block did not inflate back to its text'));
   else reject(new CompressorUnavailable(answer.unavailable));
 }

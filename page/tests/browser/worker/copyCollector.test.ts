@@ -1,6 +1,6 @@
 // @vitest-environment node
-// The copy as the browser assembles it, with the real block deflater (zlib in
-// WebAssembly, from build/web-engine): blocks deflated by one to eight
+// The copy as the browser assembles it, with the real block deflater (libdeflate
+// in WebAssembly, from build/web-engine): blocks deflated by one to eight
 // workers, finishing in any order, join into one gzip member with the
 // exact text, the same bytes whatever the number of workers.
 import path from 'node:path';
@@ -8,8 +8,9 @@ import { crc32, gunzipSync } from 'node:zlib';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { loadNodeWasmModule } from '../../../web/nodeWasmModule';
 import { deflateBlock, type DeflaterModule } from '../../../src/browser/worker/blockDeflater';
-import { CopyCollector, CopyFinalizeError, CopyWriteError } from '../../../src/browser/worker/copyCollector';
+import { CopyCheckError, CopyCollector, CopyFinalizeError, CopyWriteError } from '../../../src/browser/worker/copyCollector';
 import {
+  BlockCheckFailed,
   BlockOutOfMemory,
   CompressorUnavailable,
   settle,
@@ -145,6 +146,8 @@ describe('a block that fails fails the copy', () => {
     ['the compressor could not run', 2, new CompressorUnavailable('gone'), CompressorUnavailable],
     ['a block out of memory', 2, new BlockOutOfMemory('out of memory'), CopyWriteError],
     ['the last block out of memory', 11, new BlockOutOfMemory('out of memory'), CopyFinalizeError],
+    ['a block that failed its check', 3, new BlockCheckFailed('damaged'), CopyCheckError],
+    ['the last block failed its check', 11, new BlockCheckFailed('damaged'), CopyCheckError],
   ])('%s', async (_name, at, fault, kind) => {
     const collector = new CopyCollector(failingAt(at, fault), HEADER, () => undefined);
     for (const block of blocks()) await collector.add(block);

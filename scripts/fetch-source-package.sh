@@ -1,14 +1,28 @@
 #!/usr/bin/env bash
-# Fetches the distribution's zlib source package into build/zlib-source
+# Fetches one of the distribution's source packages into a folder of build/
 # (apt-get source: its checksums are verified and it is unpacked by
-# dpkg-source). The browser edition's engine compiles zlib from it, so it
-# inflates exactly as the desktop program does. Without any source index
-# configured, a deb-src entry is added that mirrors the release's archive as
-# the system already has it (same addresses, suites and components).
+# dpkg-source), optionally pinned to an upstream version whose original
+# tarball must have a known SHA-256, and with a patch of ours applied. The
+# browser edition's engine compiles zlib from such a folder, and both builds
+# compile libdeflate from one. Without any source index configured, a
+# deb-src entry is added that mirrors the release's archive as the system
+# already has it (same addresses, suites and components).
+#
+#   scripts/fetch-source-package.sh PACKAGE FOLDER HEADER [UPSTREAM SHA256 [PATCH]]
+#
+# HEADER is a file the unpacked source must have (its folder is the
+# source's). UPSTREAM picks the newest Debian revision of that upstream
+# version; SHA256 is its .orig tarball's. PATCH (applied with -p1, no fuzz)
+# is part of what was fetched: a changed patch fetches the source afresh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-destination=build/zlib-source
-[[ -f $destination/unpacked ]] && exit 0
+(($# == 3 || $# == 5 || $# == 6)) || { echo "usage: $0 PACKAGE FOLDER HEADER [UPSTREAM SHA256 [PATCH]]" >&2; exit 2; }
+package=$1 destination=$2 header=$3 upstream=${4:-} orig_sha256=${5:-} patch_file=${6:-}
+name="fetch-source-package: $package"
+
+# What the unpacked folder was made from; it is kept while that is unchanged.
+wanted="$package ${upstream:-any}${patch_file:+ $(sha256sum "$patch_file" | cut -d' ' -f1)}"
+[[ -f $destination/unpacked && $(cat "$destination/unpacked") == "$wanted" ]] && exit 0
 
 sudo_cmd=()
 [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
@@ -72,15 +86,15 @@ deb_src_lines() {
   done
 }
 
-if ! apt-cache showsrc zlib 2>/dev/null | grep -q '^Package: zlib'; then
+if ! apt-cache showsrc "$package" 2>/dev/null | grep -q "^Package: $package\$"; then
   if [[ ! -f $deb_src_list ]]; then
     entries=$(deb_src_entries)
     lines=$(deb_src_lines)
     if [[ -z $entries && -z $lines ]]; then
-      echo "fetch-zlib-source: no apt source of the $codename archive to mirror" >&2
+      echo "$name: no apt source of the $codename archive to mirror" >&2
       exit 1
     fi
-    echo "fetch-zlib-source: adding deb-src entries for the $codename archive"
+    echo "$name: adding deb-src entries for the $codename archive"
     [[ -n $entries ]] && printf '%s\n' "$entries" | "${sudo_cmd[@]}" tee "$deb_src_list" >/dev/null
     [[ -n $lines ]] && printf '%s\n' "$lines" | "${sudo_cmd[@]}" tee "${deb_src_list%.sources}.list" >/dev/null
   fi
@@ -90,19 +104,39 @@ fi
 
 # The newest version whose files the archive serves (a security update's
 # index may name source files that its archive does not hold).
+versions=$(apt-cache showsrc "$package" | awk '$1 == "Version:" { print $2 }' | sort -urV)
+if [[ -n $upstream ]]; then
+  # Debian revisions of that upstream version, with or without an epoch.
+  versions=$(printf '%s\n' $versions | grep -E "^([0-9]+:)?${upstream//./\\.}-" || true)
+fi
 fetched=
-for version in $(apt-cache showsrc zlib | awk '$1 == "Version:" { print $2 }' | sort -urV); do
+for version in $versions; do
   rm -rf "$destination"
   mkdir -p "$destination"
-  if (cd "$destination" && apt-get source -qq "zlib=$version" 2>&1); then
+  if (cd "$destination" && apt-get source -qq "$package=$version" 2>&1); then
     fetched=$version
     break
   fi
-  echo "fetch-zlib-source: zlib $version could not be fetched; trying an older version" >&2
+  echo "$name $version could not be fetched; trying an older version" >&2
 done
-[[ -n $fetched ]] || { echo "fetch-zlib-source: no zlib source could be fetched" >&2; exit 1; }
-if ! ls "$destination"/zlib-*/zlib.h >/dev/null 2>&1; then
-  echo "fetch-zlib-source: apt-get source zlib left no zlib.h in $destination" >&2
+[[ -n $fetched ]] || { echo "$name: no source${upstream:+ of version $upstream} could be fetched" >&2; exit 1; }
+if [[ -n $orig_sha256 ]]; then
+  orig=$(ls "$destination"/"${package}"_*.orig.tar.* 2>/dev/null | head -n 1)
+  if [[ -z $orig || $(sha256sum "$orig" | cut -d' ' -f1) != "$orig_sha256" ]]; then
+    echo "$name $fetched: its original tarball is not the one expected (SHA-256 $orig_sha256)" >&2
+    exit 1
+  fi
+fi
+headers=("$destination"/*/"$header")
+if [[ ${#headers[@]} -ne 1 || ! -f ${headers[0]} ]]; then
+  echo "$name: apt-get source left no single $header in $destination" >&2
   exit 1
 fi
-touch "$destination/unpacked"
+if [[ -n $patch_file ]]; then
+  source_dir=$(dirname "${headers[0]}")
+  if ! patch -d "$source_dir" -p1 -F0 --forward --batch --no-backup-if-mismatch --quiet < "$patch_file"; then
+    echo "$name $fetched: $patch_file does not apply" >&2
+    exit 1
+  fi
+fi
+echo "$wanted" > "$destination/unpacked"
