@@ -259,3 +259,30 @@ TEST(Commands, QuittingWhileABatchRunsAsksFirst) {
   EXPECT_EQ(app.questions.size(), 2u) << "a page that loads its texts has no batch";
   EXPECT_EQ(app.exit_statuses, (std::vector<int>{0, 0}));
 }
+
+// A conversion tells the page how far it has read its file, measured
+// against the file's size.
+TEST(Commands, ConversionReportsItsProgressAgainstTheFilesSize) {
+  char pattern[] = "/tmp/vtproj-progress-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern;
+  std::ofstream(dir / "p.vtproj", std::ios::binary)
+      << vtproj::testing::gzip_member("<Project Version=\"44\">" + std::string(600'000, 'x') + "</Project>");
+  FakeApp app;
+  app.run_posts_at_once = true;
+  app.manage(catalogue());
+  app::install_commands(app, {});
+  const std::string input = (dir / "p.vtproj").string();
+  Call call = make_call("process_vtproj_file", nlohmann::json{{"filePath", input}}.dump());
+  ASSERT_TRUE(app::dispatch_command(app, call.invocation));
+  app.tasks.back()();
+  EXPECT_EQ(call.answer->ok, true) << call.answer->text;
+  ASSERT_FALSE(app.emitted.empty());
+  const nlohmann::json first = nlohmann::json::parse(app.emitted[0].second);
+  EXPECT_EQ(app.emitted[0].first, "conversion-progress");
+  EXPECT_EQ(first["path"], input);
+  EXPECT_EQ(first["size"], std::filesystem::file_size(dir / "p.vtproj"));
+  EXPECT_GT(first["read"].get<std::uint64_t>(), 0u);
+  EXPECT_LE(first["read"], first["size"]);
+  std::filesystem::remove_all(dir);
+}

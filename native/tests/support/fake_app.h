@@ -33,6 +33,7 @@ class FakeApp final : public shell::App {
   void spawn(shell::Task task) override { tasks.push_back(std::move(task)); }
   bool stopping() const override { return stopping_flag; }
   void post(shell::Task task, std::chrono::milliseconds delay) override {
+    if (run_posts_at_once) return task();
     posted.emplace_back(std::move(task), delay);
   }
   void ask(const shell::Question& question, std::function<void(bool)> answer) override {
@@ -63,6 +64,8 @@ class FakeApp final : public shell::App {
   std::vector<std::pair<shell::Task, std::chrono::milliseconds>> posted;
   std::vector<std::pair<shell::Question, std::function<void(bool)>>> questions;
   bool stopping_flag = false;
+  // Runs what is posted to the main loop at once, on the posting thread.
+  bool run_posts_at_once = false;
 
  protected:
   std::optional<std::string> emit_impl(std::string_view event, std::string_view payload) override {
