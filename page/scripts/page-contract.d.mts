@@ -2,6 +2,7 @@
 export interface PageContract {
   commands: { name: string; wire: string; argument: string; reply: string }[];
   events: { name: string; wire: string; payload: string }[];
+  progressKeys: { name: string; wire: string; type: string }[];
   statuses: { name: string; wire: string }[];
 }
 export const contractFile: string;

@@ -106,6 +106,16 @@ export function findFolderProjects(path: string): Promise<FolderListing> {
   return invoke(PageCommand.FindFolderProjects, { [commandArgument.find_folder_projects]: path });
 }
 
+/** Ends the running conversion at its next piece of text, its unfinished copy removed; its call then rejects. */
+export function stopConversions(): Promise<null> {
+  return invoke(PageCommand.StopConversions);
+}
+
+/** Tells the shell that a batch is under way (true) or that none is (false): quitting meanwhile asks first. */
+export function tellBatchRunning(running: boolean): Promise<null> {
+  return invoke(running ? PageCommand.BatchStarted : PageCommand.BatchEnded);
+}
+
 /** Listens for a native event; resolves with the function that ends the listening. */
 export async function listen<E extends PageEvent>(event: E, handler: (payload: EventPayloads[E]) => void): Promise<Unlisten> {
   return bridge().listen(event, handler as (payload: unknown) => void);

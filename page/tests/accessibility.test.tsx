@@ -186,18 +186,17 @@ describe('landmarks, headings and the progress indicator', () => {
 
   it('names the progress indicator by what is being done and how far it is', async () => {
     const pending = await startBatch(4);
-    expect(screen.getByRole('progressbar').getAttribute('aria-valuenow')).toBe('0');
-    expect(screen.getByRole('progressbar', { name: 'Working 0 of 4' })).toBeTruthy();
+    expect(screen.getByRole('progressbar', { name: 'Working file 1/4 0.vtproj 0 of 4' })).toBeTruthy();
 
     pending[0].resolve({ status: 'already_fixed', message: 'fine' });
     await settle();
-    expect(screen.getByRole('progressbar', { name: 'Working 1 of 4' })).toBeTruthy();
+    expect(screen.getByRole('progressbar', { name: 'Working file 2/4 1.vtproj 1 of 4' })).toBeTruthy();
     expect(headings()).toEqual(['h1 Test Title', 'h2 Working']);
   });
 
   it('names the progress of a single file by what is being done', async () => {
     await startBatch(1);
-    expect(screen.getByRole('progressbar', { name: 'Working' })).toBeTruthy();
+    expect(screen.getByRole('progressbar', { name: 'Working 0.vtproj' })).toBeTruthy();
   });
 });
 

@@ -106,8 +106,9 @@ describe('which view the drop zone shows', () => {
   const cases = [
     { state: 'idle', dragging: false, batch: 0, heading: 'Drop projects here', button: true, percent: null, line: null },
     { state: 'dragging', dragging: true, batch: 0, heading: 'Drop now', button: false, percent: null, line: null },
-    { state: 'processing a batch of two', dragging: false, batch: 2, heading: 'Working', button: false, percent: '0', line: '0 of 2' },
-    { state: 'processing a batch of one', dragging: false, batch: 1, heading: 'Working', button: false, percent: '0', line: null },
+    // The ring turns until the file's first count of bytes.
+    { state: 'processing a batch of two', dragging: false, batch: 2, heading: 'Working', button: false, percent: null, line: '0 of 2' },
+    { state: 'processing a batch of one', dragging: false, batch: 1, heading: 'Working', button: false, percent: null, line: null },
     { state: 'dragging while processing', dragging: true, batch: 2, heading: 'Drop now', button: false, percent: null, line: null },
   ];
 
@@ -531,9 +532,9 @@ describe('notifications for a batch', () => {
     const paths = ['/p/1.vtproj', '/p/2.vtproj', '/p/3.vtproj', '/p/4.vtproj'];
     await drop(paths);
 
-    for (const [done, percent] of [[0, '0'], [1, '25'], [2, '50'], [3, '75']] as const) {
+    for (const done of [0, 1, 2, 3]) {
       expect(shell.convertedPaths()).toEqual(paths.slice(0, done + 1));
-      expect(progress()!.getAttribute('aria-valuenow')).toBe(percent);
+      expect(screen.getByTestId('progress-file').textContent).toBe(`file ${done + 1}/4 ${done + 1}.vtproj`);
       expect(progressLine()).toBe(`${done} of 4`);
       pending[done].resolve(already(String(done)));
       await settle();
@@ -624,5 +625,95 @@ describe('files arriving while a batch runs', () => {
     await settle();
     expect(notices()[2]).toEqual({ variant: 'positive', text: 'late.vtproj became late_fixed.vtproj', timeout: 6000, action: 'Reveal' });
     expect(heading()).toBe('Drop projects here');
+  });
+});
+
+// ---- progress of the running file, and Stop --------------------------------
+
+const bytesLine = () => screen.queryByTestId('progress-bytes')?.textContent ?? null;
+const fileLine = () => screen.queryByTestId('progress-file')?.textContent ?? null;
+const stopButton = () => screen.queryByTestId('stop-button');
+const commands = () => shell.bridge.invoke.mock.calls.map(([command]) => command);
+
+describe('the running file’s progress', () => {
+  it('shows the name, the place in the batch and the bytes the shell reports for the running file only', async () => {
+    convertByHand();
+    await drop(['/p/Big.vtproj', '/p/Small.vtproj']);
+    expect(fileLine()).toBe('file 1/2 Big.vtproj');
+    expect(bytesLine()).toBeNull();
+    expect(progress()!.getAttribute('aria-valuenow')).toBeNull();
+
+    // Table: what the shell reports, and what the page shows for it.
+    for (const [event, shownBytes, ring] of [
+      [{ path: '/p/Big.vtproj', read: 1536, size: 4096 }, '1.5 KiB of 4.0 KiB, 38%', '37.5'],
+      [{ path: '/p/Small.vtproj', read: 4000, size: 4096 }, '1.5 KiB of 4.0 KiB, 38%', '37.5'],
+      [{ path: '/p/Big.vtproj', read: 3 * 1024 ** 3, size: null }, '3.0 GiB so far', null],
+      [{ path: '/p/Big.vtproj', read: 0, size: 0 }, '0 B of 0 B, 100%', '100'],
+    ] as const) {
+      shell.emit('conversion-progress', event);
+      await settle();
+      expect(bytesLine()).toBe(shownBytes);
+      expect(progress()!.getAttribute('aria-valuenow')).toBe(ring);
+    }
+    expect(progressLine()).toBe('0 of 2');
+  });
+});
+
+describe('Stop', () => {
+  it('ends the batch at the running file: copies made stay, the rest is counted once as stopped', async () => {
+    const pending = convertByHand();
+    await drop(['/p/a.vtproj', '/p/b.vtproj', '/p/c.vtproj']);
+    expect(commands()).toContain('batch_started');
+    pending[0].resolve(fixed('a'));
+    await settle();
+
+    fireEvent.click(stopButton()!);
+    await settle();
+    expect(commands().filter((command) => command === 'stop_conversions')).toHaveLength(1);
+    expect(heading()).toBe('Halting');
+    expect(stopButton()).toBeNull();
+
+    // The host ends the stopped call with a rejection.
+    pending[1].reject(new Error('the conversion was stopped'));
+    await settle();
+    expect(shell.convertedPaths()).toEqual(['/p/a.vtproj', '/p/b.vtproj']);
+    expect(notices()).toEqual([{ variant: 'positive', text: '3 files: 1 fixed, 2 halted', timeout: 6000, action: 'Reveal' }]);
+    expect(errors).not.toHaveBeenCalledWith('Unexpected error processing file:', expect.anything());
+    expect(heading()).toBe('Drop projects here');
+    expect(commands().at(-1)).toBe('batch_ended');
+  });
+
+  it('keeps the outcome of a file that ended before the stop reached it', async () => {
+    const pending = convertByHand();
+    await drop(['/p/a.vtproj', '/p/b.vtproj']);
+    fireEvent.click(stopButton()!);
+    pending[0].resolve(fixed('a'));
+    await settle();
+    expect(shell.convertedPaths()).toEqual(['/p/a.vtproj']);
+    expect(notices()).toEqual([{ variant: 'positive', text: '2 files: 1 fixed, 1 halted', timeout: 6000, action: 'Reveal' }]);
+  });
+
+  it('is Escape while a batch runs, for the batch waiting behind it too; a stopped file alone is named', async () => {
+    const pending = convertByHand();
+    await drop(['/p/a.vtproj']);
+    await drop(['/p/late.vtproj', '/p/later.vtproj']);
+    fireEvent.keyDown(window, { key: 'Escape' });
+    pending[0].reject(new Error('the conversion was stopped'));
+    await settle();
+    expect(shell.convertedPaths()).toEqual(['/p/a.vtproj']);
+    expect(notices().slice(1)).toEqual([
+      { variant: 'info', name: 'a.vtproj', text: 'was halted', timeout: 4000 },
+      { variant: 'info', text: '2 files: 2 halted', timeout: 6000 },
+    ]);
+    expect(commands().filter((command) => command === 'batch_started')).toHaveLength(1);
+    expect(commands().filter((command) => command === 'batch_ended')).toHaveLength(1);
+
+    // Idle again: Escape stops nothing, and the next batch runs.
+    fireEvent.keyDown(window, { key: 'Escape' });
+    await drop(['/p/next.vtproj']);
+    pending[1].resolve(already('next'));
+    await settle();
+    expect(commands().filter((command) => command === 'stop_conversions')).toHaveLength(1);
+    expect(notices().at(-1)).toEqual({ variant: 'info', name: 'next.vtproj', text: 'next is fine', timeout: 4000 });
   });
 });

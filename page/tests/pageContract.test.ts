@@ -32,8 +32,12 @@ describe('the page contract', () => {
       'filePath',
       'find_folder_projects',
       'folderPath',
+      'stop_conversions',
+      'batch_started',
+      'batch_ended',
       'menu-open',
       'menu-about',
+      'conversion-progress',
     ]);
   });
 

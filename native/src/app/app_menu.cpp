@@ -1,6 +1,7 @@
 #include "app/app_menu.h"
 
 #include "app/app_context.h"
+#include "app/quit_question.h"
 
 namespace app {
 
@@ -19,10 +20,7 @@ shell::MenuBar app_menu() {
 }
 
 void handle_menu_event(shell::App& app, std::string_view item_id) {
-  if (item_id == "quit") {
-    app.exit(0);
-    return;
-  }
+  if (item_id == "quit") return quit_asking(app);
   std::string_view event;
   if (item_id == "open") {
     event = kMenuOpenEvent;

@@ -8,7 +8,10 @@ namespace app {
 // The shell's dispatcher: takes a call to a known command (exact name, letter
 // case included), starts it as a task and returns at once; leaves any other
 // name to the shell, which rejects it. The task checks the arguments and
-// answers the call when the command ends.
+// answers the call when the command ends. The commands about the page's
+// batch (Stop, its start and end) are answered at once instead, and a
+// conversion counts as running from its call on, so a Stop reaches every
+// conversion the page asked for before it.
 bool dispatch_command(shell::App& app, shell::Invocation& call);
 
 // How the window converts, fixed at start-up.

@@ -10,9 +10,12 @@
 // COMMAND(Name, "name", "argument", Reply): the argument is the one string
 // the command takes ("" for none); Reply is what it resolves with (UiTexts:
 // the page texts as JSON; ResultRecord: a file's result record;
-// FolderListing: the project files found in a folder, app/folder_listing.h).
-// EVENT(Name, "name", Payload): Payload is Null (the event carries null); a
-// new payload type is a new word here and in the generator.
+// FolderListing: the project files found in a folder, app/folder_listing.h;
+// Null: null).
+// EVENT(Name, "name", Payload): Payload is Null (the event carries null) or
+// FileProgress (how far the file being converted has been read: its path,
+// kFileProgressKeys below); a new payload type is a new word here and in
+// the generator.
 #pragma once
 
 #include <optional>
@@ -20,14 +23,26 @@
 
 #include "vtproj/core/result_statuses.h"
 
-#define VTPROJ_PAGE_COMMANDS(COMMAND)                               \
-  COMMAND(GetUiMessages, "get_ui_messages", "", UiTexts)            \
-  COMMAND(ProcessVtprojFile, "process_vtproj_file", "filePath", ResultRecord) \
-  COMMAND(FindFolderProjects, "find_folder_projects", "folderPath", FolderListing)
+#define VTPROJ_PAGE_COMMANDS(COMMAND)                                                    \
+  COMMAND(GetUiMessages, "get_ui_messages", "", UiTexts)                           \
+  COMMAND(ProcessVtprojFile, "process_vtproj_file", "filePath", ResultRecord)      \
+  COMMAND(FindFolderProjects, "find_folder_projects", "folderPath", FolderListing) \
+  COMMAND(StopConversions, "stop_conversions", "", Null)                           \
+  COMMAND(BatchStarted, "batch_started", "", Null)                                 \
+  COMMAND(BatchEnded, "batch_ended", "", Null)
 
 #define VTPROJ_PAGE_EVENTS(EVENT)      \
   EVENT(MenuOpen, "menu-open", Null)   \
-  EVENT(MenuAbout, "menu-about", Null)
+  EVENT(MenuAbout, "menu-about", Null) \
+  EVENT(ConversionProgress, "conversion-progress", FileProgress)
+
+// The members of a FileProgress payload: the path as the page gave it, the
+// compressed bytes read so far, and the file's size in bytes (null where it
+// has none, as for a pipe).
+#define VTPROJ_FILE_PROGRESS_KEYS(KEY) \
+  KEY(Path, "path", string)             \
+  KEY(Read, "read", number)             \
+  KEY(Size, "size", number_or_null)
 
 namespace app::page {
 
@@ -66,5 +81,11 @@ namespace event {
 VTPROJ_PAGE_EVENTS(VTPROJ_EVENT_NAME)
 #undef VTPROJ_EVENT_NAME
 }  // namespace event
+
+namespace progress_key {
+#define VTPROJ_PROGRESS_KEY_NAME(name, text, type) inline constexpr const char* name = text;
+VTPROJ_FILE_PROGRESS_KEYS(VTPROJ_PROGRESS_KEY_NAME)
+#undef VTPROJ_PROGRESS_KEY_NAME
+}  // namespace progress_key
 
 }  // namespace app::page

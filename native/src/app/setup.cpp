@@ -2,6 +2,7 @@
 
 #include "app/app_menu.h"
 #include "app/commands.h"
+#include "app/quit_question.h"
 #include "vtproj/catalogue/messages.h"
 #include "vtproj/files/executable_resource_locator.h"
 
@@ -14,6 +15,7 @@ std::optional<std::string> setup(shell::App& app) {
   if (auto* failure = std::get_if<std::string>(&loaded)) return *failure;
   app.manage(std::move(std::get<vtproj::Messages>(loaded)));
   install_commands(app, conversion_settings_from_environment());
+  install_quit_question(app);
 
   if (auto failure = app.set_menu(app_menu())) return failure;
   app.on_menu_event(handle_menu_event);

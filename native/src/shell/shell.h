@@ -7,6 +7,7 @@
 // through the BridgeRouter (bridge_router.h).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -54,6 +55,16 @@ using SetupHook = std::function<std::optional<std::string>(App&)>;
 
 using Task = std::function<void()>;
 
+// A question put to the user in a dialog of the system's kind: `text`
+// above `detail`, and two buttons, of which `keep_label` (doing nothing)
+// is the default and `accept_label` does what was asked.
+struct Question {
+  std::string text;
+  std::string detail;
+  std::string keep_label;
+  std::string accept_label;
+};
+
 class Window {
  public:
   virtual ~Window() = default;
@@ -91,6 +102,20 @@ class App {
   // loop has ended): a long task stops at its next safe point, so the process
   // can exit. Safe from any thread.
   virtual bool stopping() const = 0;
+  // Runs `task` on the main thread once `delay` has passed. Safe from any
+  // thread; a task due after the event loop has ended is dropped unrun.
+  virtual void post(Task task, std::chrono::milliseconds delay = std::chrono::milliseconds(0)) = 0;
+
+  // Puts `question` to the user over the main window; `answer` runs later,
+  // on the main thread, with true only when the accepting button was
+  // chosen. A question still open is brought to the front instead.
+  virtual void ask(const Question& question, std::function<void(bool accepted)> answer) = 0;
+
+  // Consulted on the main thread when the user closes a window (its close
+  // button, or Window::close): returning false keeps it open. One handler;
+  // without one every window closes.
+  void on_close_request(std::function<bool(App&)> handler) { close_handler_ = std::move(handler); }
+
   // Called once, on the main thread, when the program stops taking work,
   // before it waits for its tasks: lets a task that waits on something
   // outside (a silent pipe) wake and end. Register from the setup hook.
@@ -116,6 +141,8 @@ class App {
   // Runs the stopping handlers; the backend calls it once, as it stops
   // taking work.
   void notify_stopping();
+  // Whether a window the user closes may close (on_close_request).
+  bool allows_close() { return !close_handler_ || close_handler_(*this); }
 
   // What the backend does once the checks above have passed.
   // Delivers the event to every page that announced itself; returns the
@@ -137,6 +164,7 @@ class App {
   MenuHandler menu_handler_;
   std::vector<std::string> opened_files_;
   std::vector<Task> stopping_handlers_;
+  std::function<bool(App&)> close_handler_;
 };
 
 // What the program is and which window it opens; fixed when built.

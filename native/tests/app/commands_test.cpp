@@ -17,6 +17,8 @@
 #include <thread>
 #include <set>
 
+#include "app/app_menu.h"
+#include "app/quit_question.h"
 #include "support/fake_app.h"
 #include "vtproj/catalogue/messages.h"
 #include "vtproj/gzip/gzip_test_data.h"
@@ -251,3 +253,102 @@ TEST(Commands, FindFolderProjectsListsAFolderAsTheWalkFindsIt) {
 }
 
 }  // namespace
+
+// The page's Stop reaches every conversion it asked for before, even one
+// whose task has not started yet: the commands about the batch are answered
+// at once, in the order the page sent them. A conversion asked for after
+// the Stop runs as usual.
+TEST(Commands, StopReachesEveryConversionAskedForBeforeIt) {
+  char pattern[] = "/tmp/vtproj-stop-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern;
+  for (const char* name : {"a.vtproj", "b.vtproj"}) {
+    std::ofstream(dir / name, std::ios::binary)
+        << vtproj::testing::gzip_member("<Project Version=\"44\"></Project>");
+  }
+  FakeApp app;
+  app.manage(catalogue());
+  app::install_commands(app, {});
+  Call before = make_call("process_vtproj_file", nlohmann::json{{"filePath", (dir / "a.vtproj").string()}}.dump());
+  ASSERT_TRUE(app::dispatch_command(app, before.invocation));
+  Call stop = make_call("stop_conversions", "null");
+  ASSERT_TRUE(app::dispatch_command(app, stop.invocation));
+  EXPECT_EQ(stop.answer->ok, true) << "answered at once";
+  EXPECT_EQ(stop.answer->text, "null");
+  Call after = make_call("process_vtproj_file", nlohmann::json{{"filePath", (dir / "b.vtproj").string()}}.dump());
+  ASSERT_TRUE(app::dispatch_command(app, after.invocation));
+  ASSERT_EQ(app.tasks.size(), 2u) << "only the conversions are tasks";
+  for (auto& task : app.tasks) task();
+
+  EXPECT_EQ(before.answer->ok, false);
+  EXPECT_EQ(before.answer->text, "the conversion was stopped");
+  EXPECT_EQ(after.answer->ok, true) << after.answer->text;
+  EXPECT_EQ(names_in(dir), (std::set<std::string>{"a.vtproj", "b.vtproj", "b_fixed.vtproj"}));
+  std::filesystem::remove_all(dir);
+}
+
+// Quitting (the Quit item, or closing the window) while the page has a
+// batch under way asks first; keeping goes on, Stop quits. Without a batch,
+// or once the page loaded anew, it quits at once.
+TEST(Commands, QuittingWhileABatchRunsAsksFirst) {
+  FakeApp app;
+  app.windows.emplace_back("main");
+  app.manage(catalogue());
+  app::install_commands(app, {});
+  app::install_quit_question(app);
+  const auto tell = [&app](const char* command) {
+    Call call = make_call(command, "null");
+    EXPECT_TRUE(app::dispatch_command(app, call.invocation));
+    EXPECT_EQ(call.answer->ok, true) << command;
+  };
+
+  tell("batch_started");
+  app::handle_menu_event(app, "quit");
+  EXPECT_FALSE(app.allows_close());
+  ASSERT_EQ(app.questions.size(), 2u);
+  const vtproj::UIMessages& ui = catalogue().ui;
+  const shell::Question& asked = app.questions[0].first;
+  EXPECT_EQ(asked.text, "Stop converting?");
+  EXPECT_EQ(std::vector<std::string>({asked.detail, asked.keep_label, asked.accept_label}),
+            std::vector<std::string>({ui.quit_question_detail, "Keep Converting", "Stop"}));
+  app.questions[0].second(false);
+  EXPECT_TRUE(app.exit_statuses.empty()) << "Keep Converting quits nothing";
+  app.questions[1].second(true);
+  EXPECT_EQ(app.exit_statuses, std::vector<int>{0});
+
+  tell("batch_ended");
+  EXPECT_TRUE(app.allows_close());
+  tell("batch_started");
+  Call reload = make_call("get_ui_messages");
+  ASSERT_TRUE(app::dispatch_command(app, reload.invocation));
+  app::handle_menu_event(app, "quit");
+  EXPECT_EQ(app.questions.size(), 2u) << "a page that loads its texts has no batch";
+  EXPECT_EQ(app.exit_statuses, (std::vector<int>{0, 0}));
+}
+
+// A conversion tells the page how far it has read its file, measured
+// against the file's size.
+TEST(Commands, ConversionReportsItsProgressAgainstTheFilesSize) {
+  char pattern[] = "/tmp/vtproj-progress-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern;
+  std::ofstream(dir / "p.vtproj", std::ios::binary)
+      << vtproj::testing::gzip_member("<Project Version=\"44\">" + std::string(600'000, 'x') + "</Project>");
+  FakeApp app;
+  app.run_posts_at_once = true;
+  app.manage(catalogue());
+  app::install_commands(app, {});
+  const std::string input = (dir / "p.vtproj").string();
+  Call call = make_call("process_vtproj_file", nlohmann::json{{"filePath", input}}.dump());
+  ASSERT_TRUE(app::dispatch_command(app, call.invocation));
+  app.tasks.back()();
+  EXPECT_EQ(call.answer->ok, true) << call.answer->text;
+  ASSERT_FALSE(app.emitted.empty());
+  const nlohmann::json first = nlohmann::json::parse(app.emitted[0].second);
+  EXPECT_EQ(app.emitted[0].first, "conversion-progress");
+  EXPECT_EQ(first["path"], input);
+  EXPECT_EQ(first["size"], std::filesystem::file_size(dir / "p.vtproj"));
+  EXPECT_GT(first["read"].get<std::uint64_t>(), 0u);
+  EXPECT_LE(first["read"], first["size"]);
+  std::filesystem::remove_all(dir);
+}

@@ -72,8 +72,10 @@ describe("the window for keyboard users", () => {
   async function axeViolations() {
     await session.execute(`${axeSource}\n;window.axe = axe; return true;`);
     const result = await session.run(`
-      // Notifications fade in: the check is of what stays on screen.
-      await Promise.all(document.getAnimations().map((animation) => animation.finished));
+      // Notifications fade in: the check is of what stays on screen (a
+      // turning ring never finishes).
+      const ending = document.getAnimations().filter((animation) => animation.effect?.getTiming().iterations !== Infinity);
+      await Promise.all(ending.map((animation) => animation.finished));
       const found = await axe.run(document, { resultTypes: ["violations"] });
       return {
         checked: found.passes.length,

@@ -14,7 +14,6 @@ import { appBinary, geometry, scratchDir, writeProject, xdotool } from "./suppor
 import {
   dragIn,
   fill,
-  holdDrag,
   holdProject,
   openToolWindow,
   readCatalogue,

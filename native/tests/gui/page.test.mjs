@@ -151,19 +151,20 @@ describe("the page in the real window", () => {
         await drag.drop();
       }
 
-      // Once the first file is done the circle shows a third of the batch.
+      // Once the first file is done the second one is named with its place;
+      // nothing of it has been read yet, so the ring turns.
+      const oneOfThree = fill(ui.status_file_progress, { current: 1, total: 3 });
+      const second = fill(ui.status_current_file, { current: 2, total: 3, name: "take 2.vtproj" });
       const progress = await session.waitFor(`(() => {
-        const line = document.querySelector("[data-testid='progress-line']");
+        const text = (id) => document.querySelector("[data-testid='" + id + "']")?.textContent ?? null;
         const circle = document.querySelector("[data-testid='progress-circle']");
-        const value = circle && Number(circle.getAttribute("aria-valuenow"));
-        return line && value > 0 && {
-          heading: document.querySelector("[data-testid='drop-zone-heading']").textContent,
-          line: line.textContent,
-          value,
+        return text("progress-file") === ${JSON.stringify(second)} && {
+          heading: text("drop-zone-heading"),
+          line: text("progress-line"),
+          value: circle.getAttribute("aria-valuenow"),
         };
       })()`);
-      const oneOfThree = fill(ui.status_file_progress, { current: 1, total: 3 });
-      assert.deepEqual(progress, { heading: ui.status_processing, line: oneOfThree, value: (1 / 3) * 100 });
+      assert.deepEqual(progress, { heading: ui.status_processing, line: oneOfThree, value: null });
       await picture("processing");
       assert.equal(await textOf(session, "progress-line"), oneOfThree);
       held.release();

@@ -1,7 +1,9 @@
-// Quitting while a conversion runs: the program stops taking work and gives
-// up its name, the conversion stops at its next piece of text (or wakes from
-// its wait on a silent pipe), its temporary copy is removed, and only then
-// does the process exit; a launch in the meantime opens its own window.
+// Quitting while a conversion runs: the program asks first ("Stop
+// converting?", Keep Converting by default), and once told to stop it stops
+// taking work and gives up its name, the conversion stops at its next piece
+// of text (or wakes from its wait on a silent pipe), its temporary copy is
+// removed, and only then does the process exit; a launch in the meantime
+// opens its own window.
 import assert from "node:assert/strict";
 import { execFile as execFileCallback } from "node:child_process";
 import { closeSync, existsSync, openSync, readdirSync, writeSync } from "node:fs";
@@ -11,7 +13,8 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { promisify } from "node:util";
 import { gzipSync } from "node:zlib";
 
-import { findWindow, launch, nameOwned, pressKeys, scratchDir, title, writeProject, xdotool } from "./support/app.mjs";
+import { findWindow, launch, nameOwned, pressKeys, scratchDir, title, windowGone, writeProject, xdotool } from "./support/app.mjs";
+import { readCatalogue } from "./support/page.mjs";
 
 const execFile = promisify(execFileCallback);
 
@@ -50,6 +53,19 @@ async function launchHeldBySilentPipe(dir) {
 
 const hiddenFiles = (dir) => readdirSync(dir).filter((name) => name.startsWith("."));
 
+const { ui } = readCatalogue();
+// The question's window is named by its text; xdotool reads the name as a pattern.
+const questionName = ui.quit_question.replace(/[?.*+()[\]]/g, "\\$&");
+
+// Answers the question that quitting asks while a batch runs: Enter takes
+// its default, Keep Converting; Stop is the button after it.
+async function answerQuestion(answer) {
+  const question = await findWindow(questionName);
+  await xdotool("windowfocus", "--sync", question);
+  await xdotool("key", ...(answer === "stop" ? ["Tab", "Return"] : ["Return"]));
+  await windowGone(questionName);
+}
+
 test("quitting while a pipe's writer is silent ends the program and removes the hidden temporary copy", async () => {
   const dir = scratchDir();
   const { writer, app } = await launchHeldBySilentPipe(dir);
@@ -57,7 +73,15 @@ test("quitting while a pipe's writer is silent ends the program and removes the 
     const window = await findWindow(title);
     await until(() => hiddenFiles(dir).length > 0, "the hidden temporary copy");
 
+    // Asked first; the default keeps the batch going.
     await pressKeys(window, "ctrl+q");
+    await answerQuestion("keep");
+    assert.equal(await findWindow(title), window);
+    assert.equal(hiddenFiles(dir).length, 1, "the conversion goes on");
+
+    // Closing the window asks the same; Stop quits.
+    await pressKeys(window, "ctrl+w");
+    await answerQuestion("stop");
     // Nothing more is written: the wait on the pipe wakes on the quit, and
     // the program ends on its own.
     const { code, signal, stderr } = await app.ended;
@@ -80,6 +104,7 @@ test("a launch while the window quits opens a window of its own and converts its
     await until(() => hiddenFiles(dir).length > 0, "the hidden temporary copy");
 
     await pressKeys(window, "ctrl+q");
+    await answerQuestion("stop");
     await until(async () => !(await windowShown()), "the window to go");
     // The quitting program let go of its name before its window went, so
     // the launch cannot hand its file to a program that takes no new work.

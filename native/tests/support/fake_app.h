@@ -32,10 +32,22 @@ class FakeApp final : public shell::App {
   void exit(int status) override { exit_statuses.push_back(status); }
   void spawn(shell::Task task) override { tasks.push_back(std::move(task)); }
   bool stopping() const override { return stopping_flag; }
+  void post(shell::Task task, std::chrono::milliseconds delay) override {
+    if (run_posts_at_once) return task();
+    posted.emplace_back(std::move(task), delay);
+  }
+  void ask(const shell::Question& question, std::function<void(bool)> answer) override {
+    questions.emplace_back(question, std::move(answer));
+  }
 
   // What a backend calls.
   using shell::App::choose_menu_item;
   using shell::App::open_files;
+  using shell::App::allows_close;
+  // Runs the tasks posted to the main loop so far, in their order.
+  void run_posted() {
+    for (auto& [task, delay] : std::exchange(posted, {})) task();
+  }
   // As a backend does when it stops taking work.
   void begin_stopping() {
     stopping_flag = true;
@@ -49,7 +61,11 @@ class FakeApp final : public shell::App {
   std::optional<shell::MenuBar> installed_menu;
   int opened_files_announcements = 0;
   std::vector<shell::Task> tasks;
+  std::vector<std::pair<shell::Task, std::chrono::milliseconds>> posted;
+  std::vector<std::pair<shell::Question, std::function<void(bool)>>> questions;
   bool stopping_flag = false;
+  // Runs what is posted to the main loop at once, on the posting thread.
+  bool run_posts_at_once = false;
 
  protected:
   std::optional<std::string> emit_impl(std::string_view event, std::string_view payload) override {

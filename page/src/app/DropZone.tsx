@@ -1,4 +1,4 @@
-import { useId, useRef, useState } from 'preact/hooks';
+import { useEffect, useId, useRef, useState } from 'preact/hooks';
 import { PageEvent } from '../generated/pageContract';
 import { findFolderProjects, listen, onDragDrop, openFileDialog, type DragDropEvent } from '../shell';
 import { fillTemplate, type UiTexts } from '../texts';
@@ -13,8 +13,9 @@ import {
   View,
   toasts,
 } from '../ui';
-import type { Notice } from './batch';
+import { fileName, type Notice } from './batch';
 import { expandDrop } from './dropExpansion';
+import { bytesLine, fileLine, percentRead } from './fileProgress';
 import { errorText } from '../common/errorText';
 import { useBatchConversion } from './useBatchConversion';
 import { useSubscription } from './useSubscription';
@@ -26,10 +27,26 @@ import './DropZone.css';
  */
 export function DropZone({ texts }: { texts: UiTexts }) {
   const [dragging, setDragging] = useState(false);
-  const { processing, processedCount, totalCount, processFiles, busy } = useBatchConversion(texts);
+  const { processing, processedCount, totalCount, current, stopping, processFiles, busy, stop } =
+    useBatchConversion(texts);
   const headingId = useId();
   const progressLineId = useId();
   const drops = useRef<Promise<void>>(Promise.resolve());
+  const fileLineId = useId();
+  const bytesLineId = useId();
+
+  // Escape is Stop's key while a batch runs, unless something on top took it
+  // (a dialog, a notification being closed).
+  useEffect(() => {
+    if (!processing) return undefined;
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape' || event.defaultPrevented) return;
+      event.preventDefault();
+      stop();
+    };
+    window.addEventListener('keydown', onKeyDown);
+    return () => window.removeEventListener('keydown', onKeyDown);
+  }, [processing]);
 
   /** Tells the user that files arriving during a batch were taken and will follow it. */
   function announceWaiting(count: number): void {
@@ -118,20 +135,35 @@ export function DropZone({ texts }: { texts: UiTexts }) {
       </IllustratedMessage>
     );
   } else if (processing) {
-    const percent = totalCount === 0 ? 0 : (processedCount / totalCount) * 100;
+    const percent = current ? percentRead(current) : null;
     const showLine = totalCount > 1;
-    // The circle is named by the texts beside it, so a screen reader hears
-    // what is being done and how far it is, in the catalogue's words.
+    const bytes = current ? bytesLine(current, texts) : null;
+    const labelledBy = [headingId, current && fileLineId, bytes && bytesLineId, showLine && progressLineId];
+    // The ring fills by the current file's bytes, turning until the first
+    // count (and for a file of unknown size). It is named by the texts
+    // beside it, so a screen reader hears what is being done and how far
+    // it is, in the catalogue's words.
     view = (
       <IllustratedMessage>
         <ProgressCircle
-          labelledBy={showLine ? `${headingId} ${progressLineId}` : headingId}
-          value={percent}
+          labelledBy={labelledBy.filter(Boolean).join(' ')}
+          value={percent ?? 0}
+          indeterminate={percent === null}
           testId="progress-circle"
         />
         <Heading level={2} id={headingId} testId="drop-zone-heading">
-          {texts.status_processing}
+          {stopping ? texts.status_stopping : texts.status_processing}
         </Heading>
+        {current && (
+          <Content className="drop-zone__file-line" id={fileLineId} testId="progress-file">
+            {fileLine(current, fileName(current.path), totalCount, texts)}
+          </Content>
+        )}
+        {bytes && (
+          <Content className="drop-zone__progress-line" id={bytesLineId} testId="progress-bytes">
+            {bytes}
+          </Content>
+        )}
         {showLine && (
           <Content className="drop-zone__progress-line" id={progressLineId} testId="progress-line">
             {fillTemplate(texts.status_file_progress, [
@@ -139,6 +171,11 @@ export function DropZone({ texts }: { texts: UiTexts }) {
               ['total', totalCount],
             ])}
           </Content>
+        )}
+        {!stopping && (
+          <Button variant="secondary" marginTop="size-300" onPress={stop} testId="stop-button">
+            {texts.button_stop}
+          </Button>
         )}
       </IllustratedMessage>
     );

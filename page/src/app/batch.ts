@@ -36,10 +36,22 @@ export function fileName(path: string): string {
 
 /**
  * The notifications for a finished batch: one summary, then one notice per
- * failed file, to be posted a moment after the summary.
+ * failed file, to be posted a moment after the summary. `stopped` are the
+ * paths that Stop left unconverted (the running one and those after it),
+ * counted once in the summary.
  */
-export function batchNotices(results: readonly FileOutcome[], texts: UiTexts): { summary: Notice; failures: Notice[] } {
-  if (results.length === 1) return { summary: singleFileNotice(results[0], texts), failures: [] };
+export function batchNotices(
+  results: readonly FileOutcome[],
+  texts: UiTexts,
+  stopped: readonly string[] = [],
+): { summary: Notice; failures: Notice[] } {
+  if (results.length + stopped.length === 1) {
+    const summary =
+      results.length === 1
+        ? singleFileNotice(results[0], texts)
+        : { variant: 'info' as const, name: fileName(stopped[0]), text: texts.toast_file_stopped, timeout: 4000 };
+    return { summary, failures: [] };
+  }
 
   const outcomes = results.map((result) => result.outcome);
   const fixed = outcomes.filter((outcome) => outcome.status === ResultStatus.Fixed);
@@ -53,8 +65,9 @@ export function batchNotices(results: readonly FileOutcome[], texts: UiTexts): {
   }
   if (failed.length === 1) details.push(fillTemplate(texts.toast_error_count_singular, [['count', 1]]));
   if (failed.length > 1) details.push(fillTemplate(texts.toast_error_count_plural, [['count', failed.length]]));
+  if (stopped.length > 0) details.push(fillTemplate(texts.toast_stopped_count, [['count', stopped.length]]));
 
-  const total = outcomes.length;
+  const total = outcomes.length + stopped.length;
   const text =
     details.length > 0
       ? fillTemplate(texts.toast_files_processed_with_details, [

@@ -4,22 +4,22 @@
  * has ended, so two batches never mix their progress. A batch that fails does
  * not stop the ones behind it.
  */
-export class BatchQueue<Item = string> {
+export class BatchQueue<Batch = readonly string[]> {
   private chain: Promise<void> = Promise.resolve();
   private unfinished = 0;
 
-  constructor(private readonly runBatch: (items: readonly Item[]) => Promise<void>) {}
+  constructor(private readonly runBatch: (batch: Batch) => Promise<void>) {}
 
   /** True while a batch runs or waits: files handed over now will have to wait. */
   get busy(): boolean {
     return this.unfinished > 0;
   }
 
-  /** Queues the items as one batch; resolves (or rejects) when that batch has ended. */
-  enqueue(items: readonly Item[]): Promise<void> {
+  /** Queues a batch; resolves (or rejects) when that batch has ended. */
+  enqueue(batch: Batch): Promise<void> {
     this.unfinished += 1;
     const run = this.chain
-      .then(() => this.runBatch(items))
+      .then(() => this.runBatch(batch))
       .finally(() => {
         this.unfinished -= 1;
       });

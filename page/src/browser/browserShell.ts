@@ -8,10 +8,10 @@
 // wait on the copy shelf (copyShelf.ts) for the notification's button that
 // saves them. A converter that cannot load or stops answering ends its file
 // with the catalogue's text; the developer's description goes to the console.
-import { commandArgument, PageCommand, ResultStatus, type FolderListing } from '../generated/pageContract';
+import { commandArgument, PageCommand, PageEvent, ResultStatus, type FileProgress, type FolderListing } from '../generated/pageContract';
 import type { UiTexts } from '../texts';
 import type { AppShellBridge, DragDropEvent, NoticeAction, OpenFileDialogOptions, Unlisten } from '../shell';
-import type { ConversionClient } from './conversionClient';
+import { ConversionStopped, type ConversionClient } from './conversionClient';
 import { CopyShelf } from './copyShelf';
 import { listenForDrops } from './dragDrop';
 import type { EventBus } from './events';
@@ -66,6 +66,8 @@ export function createBrowserShell(parts: BrowserShellParts): BrowserShell {
   const registry = new FileRegistry();
   const shelf = new CopyShelf(parts.webTexts, parts.download);
   let working = 0;
+  /** Stop presses so far: a file still on its way to the worker when one comes is not converted either. */
+  let stops = 0;
 
   async function whileWorking<T>(work: () => Promise<T>): Promise<T> {
     working += 1;
@@ -76,10 +78,16 @@ export function createBrowserShell(parts: BrowserShellParts): BrowserShell {
     }
   }
 
-  async function convert(file: File | null, destination: CopyDestination): Promise<ConversionReply | null> {
+  /** Converts `file`, telling the page how far it has read under `filePath`; null when the converter failed. */
+  async function convert(filePath: string, file: File | null, destination: CopyDestination): Promise<ConversionReply | null> {
+    const size = file ? file.size : null;
+    const read = (bytes: number) =>
+      parts.events.emit(PageEvent.ConversionProgress, { path: filePath, read: bytes, size } satisfies FileProgress);
     try {
-      return await parts.conversions.convert(file, destination);
+      return await parts.conversions.convert(file, destination, read);
     } catch (error) {
+      // Stopped: the page's call rejects, as the desktop's does.
+      if (error instanceof ConversionStopped) throw error;
       console.error('The converter failed:', error);
       return null;
     }
@@ -114,9 +122,15 @@ export function createBrowserShell(parts: BrowserShellParts): BrowserShell {
     const filePath = stringArgument(PROCESS_COMMAND, args);
 
     const entry = registry.get(filePath);
-    const destination: CopyDestination = entry ? await destinationFor(entry) : { kind: 'download' };
-    const reply = await convert(entry?.file ?? null, destination);
-    registry.release(filePath);
+    const stopsBefore = stops;
+    let reply: ConversionReply | null;
+    try {
+      const destination: CopyDestination = entry ? await destinationFor(entry) : { kind: 'download' };
+      if (stops !== stopsBefore) throw new ConversionStopped();
+      reply = await convert(filePath, entry?.file ?? null, destination);
+    } finally {
+      registry.release(filePath);
+    }
     if (!reply) return { status: ResultStatus.Error, message: parts.webTexts.converter_unavailable };
     const result = JSON.parse(reply.result) as { output_path?: string };
     if (reply.download && entry) {
@@ -142,6 +156,13 @@ export function createBrowserShell(parts: BrowserShellParts): BrowserShell {
       if (command === PageCommand.GetUiMessages) return { ...parts.texts, app_description: parts.webTexts.app_description };
       if (command === PROCESS_COMMAND) return whileWorking(() => processFile(args));
       if (command === FOLDER_COMMAND) return whileWorking(() => findFolderProjects(args));
+      if (command === PageCommand.StopConversions) {
+        stops += 1;
+        parts.conversions.stop();
+        return null;
+      }
+      // The page's own leave guard asks before a running batch is left.
+      if (command === PageCommand.BatchStarted || command === PageCommand.BatchEnded) return null;
       throw new Error(`command ${command} not found`);
     },
 

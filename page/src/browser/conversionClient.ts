@@ -4,7 +4,8 @@
 // SupervisedWorker; a worker that cannot start or breaks rejects what waits
 // on it, and so does one that says nothing about a file for a minute (it
 // reports how far it has read now and then). Such a worker is ended, and
-// the next request starts a fresh one.
+// the next request starts a fresh one. Stop ends the worker the same way,
+// rejecting the file it works on with a ConversionStopped.
 import type { DeflateRelay } from './deflateRelay';
 import { SupervisedWorker, WORKER_START, type WorkerPort } from './supervisedWorker';
 import type {
@@ -25,6 +26,13 @@ export class ConversionFailure extends Error {
   }
 }
 
+/** The conversion was ended by stop(): the file was not converted, and nothing of its copy is kept. */
+export class ConversionStopped extends Error {
+  constructor() {
+    super('the conversion was stopped');
+  }
+}
+
 /** How long the worker may say nothing about a file it works on. */
 export const ANSWER_SILENCE_MS = 60_000;
 
@@ -32,6 +40,8 @@ interface Waiting {
   resolve(reply: ConversionReply): void;
   reject(error: Error): void;
   timer: ReturnType<typeof setTimeout>;
+  /** Hears how many of the file's bytes the worker has read. */
+  read(bytes: number): void;
 }
 
 export class ConversionClient {
@@ -69,9 +79,13 @@ export class ConversionClient {
       });
       return;
     }
-    if (!('id' in answer) || 'read' in answer) return;
+    if (!('id' in answer)) return;
     const pending = this.waiting.get(answer.id);
     if (!pending) return;
+    if ('read' in answer) {
+      pending.read(answer.read);
+      return;
+    }
     this.settle(answer.id);
     if ('reply' in answer) pending.resolve(answer.reply);
     else pending.reject(new ConversionFailure(answer.failure));
@@ -98,22 +112,27 @@ export class ConversionClient {
   }
 
   /** Ends the worker and rejects everything that waited on it. */
-  private abandon(worker: SupervisedWorker<PageMessage, WorkerAnswer> | null, reason: string): void {
+  private abandon(worker: SupervisedWorker<PageMessage, WorkerAnswer> | null, reason: string | ConversionStopped): void {
     if (!worker || this.worker !== worker) return;
     this.worker = null;
     worker.terminate();
     for (const [id, { reject }] of [...this.waiting.entries()]) {
       this.settle(id);
-      reject(new Error(reason));
+      reject(typeof reason === 'string' ? new Error(reason) : reason);
     }
   }
 
-  convert(file: File | null, destination: CopyDestination): Promise<ConversionReply> {
+  /** Ends the conversions under way at once (their worker with them); the next request starts a fresh worker. */
+  stop(): void {
+    this.abandon(this.worker, new ConversionStopped());
+  }
+
+  convert(file: File | null, destination: CopyDestination, read: (bytes: number) => void = () => undefined): Promise<ConversionReply> {
     const id = this.next++;
     this.worker ??= this.start();
     const worker = this.worker;
     return new Promise((resolve, reject) => {
-      this.waiting.set(id, { resolve, reject, timer: this.deadline() });
+      this.waiting.set(id, { resolve, reject, timer: this.deadline(), read });
       worker.post({ id, file, destination, deflateWorkers: this.deflating.size } satisfies ConversionRequest);
     });
   }

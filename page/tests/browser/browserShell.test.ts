@@ -163,6 +163,62 @@ describe('browser shell', () => {
     }
   });
 
+  it('tells the page how far the worker has read a file, under the path the page knows it by, with its size', async () => {
+    const worker = fakeWorker(() => null);
+    const events = new EventBus();
+    const heard: unknown[] = [];
+    events.listen('conversion-progress', (payload) => heard.push(payload));
+    const { shell } = makeShell({
+      events,
+      conversions: new ConversionClient(worker.start, noDeflating),
+      pickFiles: vi.fn(async () => [{ file: new File(['12345'], 'a.vtproj') }]),
+    });
+    const [path] = (await shell.openFileDialog({})) as string[];
+    const converting = shell.invoke('process_vtproj_file', { filePath: path });
+    await vi.waitFor(() => expect(worker.requests).toHaveLength(1));
+    worker.started[0].say({ id: worker.requests[0].id, read: 3 });
+    worker.started[0].say({ id: worker.requests[0].id + 1, read: 4 });
+    expect(heard).toEqual([{ path, read: 3, size: 5 }]);
+    worker.started[0].say({ id: worker.requests[0].id, reply: { result: fixed('a.vtproj') } });
+    await converting;
+  });
+
+  it('stops by ending the worker: the file\'s call rejects as stopped, and the next file gets a fresh worker', async () => {
+    let answering = false;
+    const worker = fakeWorker((request) => (answering ? { id: request.id, reply: { result: fixed('b.vtproj') } } : null));
+    const { shell } = makeShell({
+      conversions: new ConversionClient(worker.start, noDeflating),
+      pickFiles: vi.fn(async () => picked('a.vtproj', 'b.vtproj')),
+    });
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const [first, second] = (await shell.openFileDialog({})) as string[];
+    const converting = shell.invoke('process_vtproj_file', { filePath: first });
+    await vi.waitFor(() => expect(worker.requests).toHaveLength(1));
+    await expect(shell.invoke('stop_conversions')).resolves.toBeNull();
+    await expect(converting).rejects.toThrow('the conversion was stopped');
+    expect(worker.started[0].terminated).toBe(true);
+    expect(shell.busy()).toBe(false);
+    expect(errors).not.toHaveBeenCalled();
+
+    answering = true;
+    await expect(shell.invoke('process_vtproj_file', { filePath: second })).resolves.toMatchObject({ status: 'fixed' });
+    expect(worker.started).toHaveLength(2);
+    for (const command of ['batch_started', 'batch_ended']) await expect(shell.invoke(command)).resolves.toBeNull();
+  });
+
+  it('does not convert a file still on its way to the worker when Stop comes', async () => {
+    const { shell, parts, worker } = makeShell({ pickFiles: vi.fn(async () => picked('a.vtproj')) });
+    let located!: (folder: null) => void;
+    vi.mocked(parts.folders.locate).mockReturnValue(new Promise((resolve) => (located = resolve)));
+    const [path] = (await shell.openFileDialog({})) as string[];
+    const converting = shell.invoke('process_vtproj_file', { filePath: path });
+    await vi.waitFor(() => expect(parts.folders.locate).toHaveBeenCalled());
+    await shell.invoke('stop_conversions');
+    located(null);
+    await expect(converting).rejects.toThrow('the conversion was stopped');
+    expect(worker.requests).toEqual([]);
+  });
+
   describe('a converter that cannot run ends the file with the catalogue\'s text, and the next file gets a fresh worker', () => {
     it.each([
       ['its failure answer (an engine that did not load)', (request: ConversionRequest) => ({ id: request.id, failure: 'engine-unavailable' as const }), undefined],

@@ -36,12 +36,15 @@ export function installFakeShell() {
       Promise.resolve({ status: 'already_fixed', message: `${filePath} is fine` }),
     /** Answers the folder command; every path is no folder unless a test says otherwise. */
     listFolder: (_folderPath: string): Promise<FolderListing> => Promise.resolve({ folder: false }),
+    stop: (): Promise<null> => Promise.resolve(null),
     unlistened: [] as string[],
     bridge: {
       invoke: vi.fn((command: string, args?: object): Promise<unknown> => {
         if (command === 'get_ui_messages') return fake.uiMessages();
         if (command === 'process_vtproj_file') return fake.convert((args as { filePath: string }).filePath);
         if (command === 'find_folder_projects') return fake.listFolder((args as { folderPath: string }).folderPath);
+        if (command === 'stop_conversions') return fake.stop();
+        if (command === 'batch_started' || command === 'batch_ended') return Promise.resolve(null);
         return Promise.reject(new Error(`unknown command ${command}`));
       }),
       listen: vi.fn(async (event: string, handler: (payload: unknown) => void) => {

@@ -27,6 +27,14 @@ const wording: Partial<UiTexts> = {
   toast_folder_without_projects: 'no projects in it',
   toast_folder_bounded: 'only part: {entries} entries, {depth} deep',
   failed_read_folder_entry: 'unreadable',
+  status_current_file: 'file {current}/{total} {name}',
+  status_bytes_of_size: '{read} of {size}, {percent}%',
+  status_bytes_of_size_left: '{read} of {size}, {percent}%, {time} to go',
+  status_bytes_read: '{read} so far',
+  button_stop: 'Halt',
+  status_stopping: 'Halting',
+  toast_stopped_count: '{count} halted',
+  toast_file_stopped: 'was halted',
 };
 
 /** Page texts for tests: the wording above, and any other text reads as its own key. */

@@ -91,6 +91,9 @@ class LinuxApp final : public App {
   void exit(int status) override;
   void spawn(Task task) override;
   bool stopping() const override { return stopping_.load(); }
+  void post(Task task, std::chrono::milliseconds delay) override;
+  void ask(const Question& question, std::function<void(bool accepted)> answer) override;
+  using App::allows_close;
   using App::choose_menu_item;
 
   int run();
@@ -134,6 +137,7 @@ class LinuxApp final : public App {
   std::map<std::string, std::string> menu_actions_;  // action name -> item id
   std::optional<int> exit_status_;
   std::optional<std::string> fatal_report_;
+  GtkWindow* question_ = nullptr;  // the question shown now, if any (question.cpp)
 };
 
 // web_view.cpp: the web context, the page scheme and the navigation policy.

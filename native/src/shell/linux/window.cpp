@@ -17,6 +17,12 @@ void on_active_changed(GtkWindow* window, GParamSpec*, gpointer data) {
   if (gtk_window_is_active(window)) static_cast<LinuxWindow*>(data)->focus_page();
 }
 
+// The close button (and Window::close) asks the program first; quitting
+// destroys the window without asking.
+gboolean on_close_request(GtkWindow*, gpointer data) {
+  return static_cast<LinuxWindow*>(data)->app().allows_close() ? FALSE : TRUE;
+}
+
 }  // namespace
 
 LinuxWindow::LinuxWindow(LinuxApp& app, const WindowConfig& config)
@@ -48,6 +54,7 @@ LinuxWindow::LinuxWindow(LinuxApp& app, const WindowConfig& config)
 
   webkit_web_view_load_uri(view_, app.page_url(config).c_str());
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(on_active_changed), this);
+  g_signal_connect(window_, "close-request", G_CALLBACK(on_close_request), this);
   gtk_window_present(window_);
 }
 

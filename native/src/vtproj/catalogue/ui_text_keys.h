@@ -31,12 +31,25 @@
   KEY(toast_files_processed_with_details) \
   KEY(toast_files_processed)
 
-#define VTPROJ_OPTIONAL_UI_TEXT_KEYS(KEY)                                                 \
-  KEY(toast_files_queued, "Waiting to be converted after the current files: {count}") \
-  KEY(toast_converted_as, "{input} \u2192 {output}")                                 \
-  KEY(toast_folder_without_projects,                                                   \
-      "No Vantreel project files (.vtproj) were found in this folder")                \
-  KEY(toast_folder_bounded,                                                            \
-      "Only part of this folder was looked through: it holds more than {entries} "     \
-      "entries, or folders more than {depth} levels deep")                             \
+#define VTPROJ_OPTIONAL_UI_TEXT_KEYS(KEY)                                                   \
+  KEY(toast_files_queued, "Waiting to be converted after the current files: {count}")       \
+  KEY(toast_converted_as, "{input} \u2192 {output}")                                        \
+  KEY(status_current_file, "File {current} of {total}: {name}")                             \
+  KEY(status_bytes_of_size, "{read} of {size} ({percent}%)")                                \
+  KEY(status_bytes_of_size_left, "{read} of {size} ({percent}%), {time} left")              \
+  KEY(status_bytes_read, "{read} read")                                                     \
+  KEY(button_stop, "Stop")                                                                  \
+  KEY(status_stopping, "Stopping...")                                                       \
+  KEY(toast_stopped_count, "{count} not converted because the batch was stopped")           \
+  KEY(toast_file_stopped, "Not converted: the conversion was stopped")                      \
+  KEY(quit_question, "Stop converting?")                                                    \
+  KEY(quit_question_detail,                                                                 \
+      "The file being converted now and the files after it are not converted. Copies "      \
+      "already made stay.")                                                                 \
+  KEY(button_keep_converting, "Keep Converting")                                            \
+  KEY(toast_folder_without_projects,                                                        \
+      "No Vantreel project files (.vtproj) were found in this folder")                      \
+  KEY(toast_folder_bounded,                                                                 \
+      "Only part of this folder was looked through: it holds more than {entries} "          \
+      "entries, or folders more than {depth} levels deep")                                  \
   KEY(failed_read_folder_entry, "This part of the folder could not be read")

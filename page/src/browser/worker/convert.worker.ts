@@ -24,7 +24,8 @@
 //     buffer, transferred back; page -> worker: `{ deflated }`, which
 //     copyCollector.ts joins in the copy's order while the engine joins the
 //     CRC-32s for the trailer; the buffer carries a later block.
-//  5. worker -> page, now and then while a file is worked on: `{ id, read }`.
+//  5. worker -> page, while a file is worked on: `{ id, read }`, the first
+//     count at once, then at most ten a second, the latest always sent.
 //  6. worker -> page: the file's `reply` (the result record, and the copy
 //     as a Blob when it is a download), or a `failure` of the converter.
 //
@@ -62,7 +63,7 @@ const post = (answer: WorkerAnswer, transfer: Transferable[] = []) => self.postM
 post({ started: true });
 
 /** The most often a file's progress is reported. */
-const PROGRESS_INTERVAL_MS = 1000;
+const PROGRESS_INTERVAL_MS = 100;
 
 let wasmBinary: Promise<ArrayBuffer> | null = null;
 
@@ -98,14 +99,30 @@ const deflaters = new PageDeflaters((message, transfer) => post(message, transfe
 
 let queue: Promise<void> = Promise.resolve();
 
-/** Reports now and then how far the file has been read. */
-function progressOf(id: number): (read: number) => void {
-  let last = performance.now();
-  return (read) => {
-    const now = performance.now();
-    if (now - last < PROGRESS_INTERVAL_MS) return;
-    last = now;
-    post({ id, read });
+/**
+ * Reports how far the file has been read: the first count at once, then at
+ * most one every PROGRESS_INTERVAL_MS, a count held back sent when its turn
+ * comes, so a file that stalls shows where it stands. The returned function
+ * ends it.
+ */
+function progressOf(id: number): { read(bytes: number): void; end(): void } {
+  let last = -Infinity;
+  let latest = 0;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const send = () => {
+    timer = undefined;
+    last = performance.now();
+    post({ id, read: latest });
+  };
+  return {
+    read(bytes) {
+      latest = bytes;
+      if (timer !== undefined) return;
+      const wait = last + PROGRESS_INTERVAL_MS - performance.now();
+      if (wait <= 0) send();
+      else timer = setTimeout(send, wait);
+    },
+    end: () => clearTimeout(timer),
   };
 }
 
@@ -121,8 +138,13 @@ async function answer(request: ConversionRequest): Promise<WorkerAnswer> {
   deflaters.size = request.deflateWorkers;
   try {
     if (!request.file) return { id: request.id, reply: { result: engine.unreadable(Unreadable.Gone, '') } };
-    const reply = await convertFile(engine, deflaters, request.file, request.destination, progressOf(request.id));
-    return { id: request.id, reply };
+    const progress = progressOf(request.id);
+    try {
+      const reply = await convertFile(engine, deflaters, request.file, request.destination, progress.read);
+      return { id: request.id, reply };
+    } finally {
+      progress.end();
+    }
   } catch (error) {
     if (error instanceof CompressorUnavailable) {
       console.error('The compressor could not run:', error);
