@@ -127,23 +127,6 @@ export function holdProject(file) {
   };
 }
 
-// Drags `files` from the drag source helper onto the drop zone and drops them.
-export async function dragIn(session, window, files) {
-  const helper = spawn(dragSourceBinary, files, { stdio: "ignore" });
-  try {
-    const source = await findWindow("drag-source");
-    await xdotool("windowmove", "--sync", source, 900, 100);
-    const target = await elementCentre(session, window, "drop-zone");
-    const drag = await holdDrag({ x: 1000, y: 200 }, { x: target.x, y: Math.min(target.y, 300) });
-    await drag.drop();
-    await session.waitFor("document.querySelector(\"[data-testid='drop-zone-heading']\")");
-  } finally {
-    // The helper's data has been taken once the page has the drop.
-    await sleep(300);
-    helper.kill();
-  }
-}
-
 // Where the run's pictures go: beside the application in its build folder.
 export const screenshotDir = process.env.VTPROJ_SCREENSHOTS ?? path.join(path.dirname(appBinary), "gui-screenshots");
 
