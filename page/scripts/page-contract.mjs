@@ -18,7 +18,7 @@ export const generatedFile = fromHere('../src/generated/pageContract.ts');
 const replyTypes = { UiTexts: 'UiTexts', ResultRecord: 'ResultRecord', FolderListing: 'FolderListing', Null: 'null' };
 const payloadTypes = { Null: 'null', FileProgress: 'FileProgress' };
 /** The types of a FileProgress member. */
-const memberTypes = { string: 'string', number: 'number', number_or_null: 'number | null' };
+const memberTypes = { string: 'string', number: 'number', number_or_null: 'number | null', boolean: 'boolean' };
 
 function rows(text, macro, pattern, file) {
   const found = [...text.matchAll(new RegExp(`^\\s*(?:#define \\w+\\(\\w+\\)\\s*)?${macro}\\(${pattern}\\)`, 'gm'))];

@@ -645,7 +645,8 @@ describe('the running file’s progress', () => {
 
     // Table: what the shell reports, and what the page shows for it.
     for (const [event, shownBytes, ring] of [
-      [{ path: '/p/Big.vtproj', read: 1536, size: 4096 }, '1.5 KiB of 4.0 KiB, 38%', '37.5'],
+      [{ path: '/p/Big.vtproj', read: 0, size: null, waiting_for_writer: true }, 'waiting for a writer', null],
+      [{ path: '/p/Big.vtproj', read: 1536, size: 4096, waiting_for_writer: false }, '1.5 KiB of 4.0 KiB, 38%', '37.5'],
       [{ path: '/p/Small.vtproj', read: 4000, size: 4096 }, '1.5 KiB of 4.0 KiB, 38%', '37.5'],
       [{ path: '/p/Big.vtproj', read: 3 * 1024 ** 3, size: null }, '3.0 GiB so far', null],
       [{ path: '/p/Big.vtproj', read: 0, size: 0 }, '0 B of 0 B, 100%', '100'],

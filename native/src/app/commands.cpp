@@ -81,6 +81,7 @@ void convert(shell::App& app, const std::string& path, const vtproj::Messages& m
   options.hooks.hidden_temporary_output = settings.hidden_temporary_output;
   const auto progress = ConversionProgress::create(app, path, regular_file_size(path));
   options.on_input_read = [&progress](std::uint64_t bytes) { progress->read(bytes); };
+  options.on_waiting_for_writer = [&progress] { progress->waiting_for_writer(); };
   const vtproj::ProcessResult result = vtproj::process_vtproj_file(path, messages, options);
   progress->finish();
   if (result.status == vtproj::ProcessStatus::Stopped) {

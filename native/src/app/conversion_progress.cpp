@@ -13,6 +13,16 @@ std::shared_ptr<ConversionProgress> ConversionProgress::create(shell::App& app, 
 
 void ConversionProgress::read(std::uint64_t bytes) {
   latest_.store(bytes);
+  waiting_for_writer_.store(false);
+  post();
+}
+
+void ConversionProgress::waiting_for_writer() {
+  waiting_for_writer_.store(true);
+  post();
+}
+
+void ConversionProgress::post() {
   std::chrono::milliseconds delay{0};
   {
     const std::lock_guard lock(mutex_);
@@ -35,14 +45,16 @@ void ConversionProgress::send() {
     last_sent_ = std::chrono::steady_clock::now();
   }
   if (finished_.load()) return;
-  (void)app_.emit(page::event::ConversionProgress, payload(latest_.load()));
+  (void)app_.emit(page::event::ConversionProgress,
+                  payload(latest_.load(), waiting_for_writer_.load()));
 }
 
-std::string ConversionProgress::payload(std::uint64_t bytes) const {
+std::string ConversionProgress::payload(std::uint64_t bytes, bool waiting_for_writer) const {
   nlohmann::json event = nlohmann::json::object();
   event[page::progress_key::Path] = path_;
   event[page::progress_key::Read] = bytes;
   event[page::progress_key::Size] = size_ ? nlohmann::json(*size_) : nlohmann::json(nullptr);
+  event[page::progress_key::WaitingForWriter] = waiting_for_writer;
   // A path that is not UTF-8 is sent with its bytes replaced, never refused.
   return event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

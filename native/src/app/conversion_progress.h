@@ -27,21 +27,26 @@ class ConversionProgress : public std::enable_shared_from_this<ConversionProgres
 
   // On the converting thread: `bytes` of the input have been read.
   void read(std::uint64_t bytes);
+  // On the converting thread: the input, a named pipe, waits for a program
+  // to open it for writing; the next count ends the wait.
+  void waiting_for_writer();
   // The conversion has ended: nothing more is sent for it.
   void finish() { finished_.store(true); }
 
-  // The event's payload for `bytes` read.
-  std::string payload(std::uint64_t bytes) const;
+  // The event's payload for `bytes` read, while waiting for a writer or not.
+  std::string payload(std::uint64_t bytes, bool waiting_for_writer = false) const;
 
  private:
   ConversionProgress(shell::App& app, std::string path, std::optional<std::uint64_t> size)
       : app_(app), path_(std::move(path)), size_(size) {}
+  void post();  // asks the main loop to send the latest state
   void send();  // on the main thread
 
   shell::App& app_;
   const std::string path_;
   const std::optional<std::uint64_t> size_;
   std::atomic<std::uint64_t> latest_{0};
+  std::atomic<bool> waiting_for_writer_{false};
   std::atomic<bool> finished_{false};
   std::mutex mutex_;
   bool posted_ = false;  // an event is on its way to the main loop

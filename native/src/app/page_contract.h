@@ -23,7 +23,7 @@
 
 #include "vtproj/core/result_statuses.h"
 
-#define VTPROJ_PAGE_COMMANDS(COMMAND)                                                    \
+#define VTPROJ_PAGE_COMMANDS(COMMAND)                                                   \
   COMMAND(GetUiMessages, "get_ui_messages", "", UiTexts)                           \
   COMMAND(ProcessVtprojFile, "process_vtproj_file", "filePath", ResultRecord)      \
   COMMAND(FindFolderProjects, "find_folder_projects", "folderPath", FolderListing) \
@@ -37,12 +37,14 @@
   EVENT(ConversionProgress, "conversion-progress", FileProgress)
 
 // The members of a FileProgress payload: the path as the page gave it, the
-// compressed bytes read so far, and the file's size in bytes (null where it
-// has none, as for a pipe).
-#define VTPROJ_FILE_PROGRESS_KEYS(KEY) \
-  KEY(Path, "path", string)             \
-  KEY(Read, "read", number)             \
-  KEY(Size, "size", number_or_null)
+// compressed bytes read so far, the file's size in bytes (null where it has
+// none, as for a pipe), and whether the file, a named pipe, is waiting for a
+// program to open it for writing.
+#define VTPROJ_FILE_PROGRESS_KEYS(KEY)                \
+  KEY(Path, "path", string)                           \
+  KEY(Read, "read", number)                           \
+  KEY(Size, "size", number_or_null)                   \
+  KEY(WaitingForWriter, "waiting_for_writer", boolean)
 
 namespace app::page {
 

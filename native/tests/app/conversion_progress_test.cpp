@@ -24,7 +24,8 @@ TEST(ConversionProgress, SendsTheLatestCountFromTheMainLoopUntilTheEnd) {
   ASSERT_EQ(app.emitted.size(), 1u);
   EXPECT_EQ(app.emitted[0].first, "conversion-progress");
   EXPECT_EQ(nlohmann::json::parse(app.emitted[0].second),
-            nlohmann::json::parse(R"({"path":"/p/Big.vtproj","read":1536,"size":4096})"));
+            nlohmann::json::parse(
+                R"({"path":"/p/Big.vtproj","read":1536,"size":4096,"waiting_for_writer":false})"));
 
   progress->read(2048);
   ASSERT_EQ(app.posted.size(), 1u);
@@ -36,7 +37,22 @@ TEST(ConversionProgress, SendsTheLatestCountFromTheMainLoopUntilTheEnd) {
 
   const auto pipe = app::ConversionProgress::create(app, "/p/pipe.vtproj", std::nullopt);
   EXPECT_EQ(nlohmann::json::parse(pipe->payload(7)),
-            nlohmann::json::parse(R"({"path":"/p/pipe.vtproj","read":7,"size":null})"));
+            nlohmann::json::parse(
+                R"({"path":"/p/pipe.vtproj","read":7,"size":null,"waiting_for_writer":false})"));
+}
+
+// A named pipe waiting for its writer says so until its first count.
+TEST(ConversionProgress, SaysWhileAPipeWaitsForItsWriter) {
+  FakeApp app;
+  const auto progress = app::ConversionProgress::create(app, "/p/pipe.vtproj", std::nullopt);
+  const auto waiting = [&] {
+    app.run_posted();
+    return nlohmann::json::parse(app.emitted.back().second)["waiting_for_writer"];
+  };
+  progress->waiting_for_writer();
+  EXPECT_EQ(waiting(), true);
+  progress->read(512);
+  EXPECT_EQ(waiting(), false);
 }
 
 }  // namespace

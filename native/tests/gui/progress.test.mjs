@@ -3,10 +3,11 @@
 // stays connected) shows its name, its place in the batch and the bytes
 // read so far; Stop ends the batch there, its temporary copy removed, no
 // copy of it offered, the copy made before it kept and the file after it
-// counted once in the summary as stopped.
+// counted once in the summary as stopped. A pipe no program has opened for
+// writing yet says that it waits, until its writer comes.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { closeSync, openSync, readdirSync, writeSync } from "node:fs";
+import { closeSync, openSync, readdirSync, readFileSync, rmSync, writeSync } from "node:fs";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -94,5 +95,26 @@ describe("a big file's progress, and Stop", () => {
     } finally {
       held.close();
     }
+  });
+
+  test("a pipe without a writer says that it waits, and converts once its writer comes", async () => {
+    const dir = scratchDir();
+    const source = writeProject(dir, "Source.vtproj");
+    const project = readFileSync(source);
+    rmSync(source);
+    const file = path.join(dir, "Piped.vtproj");
+    execFileSync("mkfifo", [file]);
+    await dragIn(session, window, [file]);
+    await session.waitFor(
+      `document.querySelector("[data-testid='progress-bytes']")?.textContent === ${JSON.stringify(ui.status_waiting_for_writer)}`,
+      { tries: 400 },
+    );
+    // The window's reader holds the pipe open, so this open does not wait.
+    const fd = openSync(file, "w");
+    writeSync(fd, project);
+    closeSync(fd);
+    await session.waitFor("document.querySelector(\"[data-testid='select-files']\")", { tries: 400 });
+    assert.deepEqual(readdirSync(dir).sort(), ["Piped.vtproj", "Piped_fixed.vtproj"]);
+    await session.execute("for (const b of document.querySelectorAll(\"[data-testid='toast-close']\")) b.click();");
   });
 });

@@ -12,6 +12,8 @@ export interface CurrentFile {
   size: number | null;
   /** Seconds still needed, once the rate is steady; null before. */
   secondsLeft: number | null;
+  /** The file, a named pipe, waits for a program to open it for writing. */
+  waitingForWriter?: boolean;
 }
 
 /** How long counts must have come in before the time left is shown. */
@@ -78,6 +80,7 @@ export function fileLine(file: CurrentFile, name: string, total: number, texts: 
 
 /** The line of bytes read, of the size with a share and, once steady, the time left; null before the first count. */
 export function bytesLine(file: CurrentFile, texts: UiTexts): string | null {
+  if (file.waitingForWriter) return texts.status_waiting_for_writer;
   if (file.read === null) return null;
   const read = byteSize(file.read);
   const percent = percentRead(file);

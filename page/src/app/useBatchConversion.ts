@@ -77,7 +77,8 @@ export function useBatchConversion(texts: UiTexts): BatchConversion {
         if (!current || current.path !== event.path || typeof event.read !== 'number') return shown;
         const size = typeof event.size === 'number' ? event.size : null;
         const secondsLeft = run.current!.timeLeft.add(event.read, size, performance.now());
-        return { ...shown, current: { ...current, read: event.read, size, secondsLeft } };
+        const waitingForWriter = event.waiting_for_writer === true;
+        return { ...shown, current: { ...current, read: event.read, size, secondsLeft, waitingForWriter } };
       });
     },
   );

@@ -82,7 +82,7 @@ export function createBrowserShell(parts: BrowserShellParts): BrowserShell {
   async function convert(filePath: string, file: File | null, destination: CopyDestination): Promise<ConversionReply | null> {
     const size = file ? file.size : null;
     const read = (bytes: number) =>
-      parts.events.emit(PageEvent.ConversionProgress, { path: filePath, read: bytes, size } satisfies FileProgress);
+      parts.events.emit(PageEvent.ConversionProgress, { path: filePath, read: bytes, size, waiting_for_writer: false } satisfies FileProgress);
     try {
       return await parts.conversions.convert(file, destination, read);
     } catch (error) {

@@ -31,6 +31,7 @@ const wording: Partial<UiTexts> = {
   status_bytes_of_size: '{read} of {size}, {percent}%',
   status_bytes_of_size_left: '{read} of {size}, {percent}%, {time} to go',
   status_bytes_read: '{read} so far',
+  status_waiting_for_writer: 'waiting for a writer',
   button_stop: 'Halt',
   status_stopping: 'Halting',
   toast_stopped_count: '{count} halted',

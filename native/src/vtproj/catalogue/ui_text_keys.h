@@ -52,4 +52,5 @@
   KEY(toast_folder_bounded,                                                                 \
       "Only part of this folder was looked through: it holds more than {entries} "          \
       "entries, or folders more than {depth} levels deep")                                  \
-  KEY(failed_read_folder_entry, "This part of the folder could not be read")
+  KEY(failed_read_folder_entry, "This part of the folder could not be read")               \
+  KEY(status_waiting_for_writer, "Waiting for a program to write to this pipe")
