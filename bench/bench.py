@@ -51,10 +51,10 @@ def remove(path):
         os.remove(path)
 
 
-def parse_cpus(spec):
+def parse_cpus(cpu_list):
     """The processors of a taskset list such as "0,1" or "2-3"."""
     cpus = set()
-    for part in spec.split(","):
+    for part in cpu_list.split(","):
         low, _, high = part.partition("-")
         cpus.update(range(int(low), int(high or low) + 1))
     return cpus
