@@ -178,7 +178,7 @@ describe('browser shell', () => {
     await vi.waitFor(() => expect(worker.requests).toHaveLength(1));
     worker.started[0].say({ id: worker.requests[0].id, read: 3 });
     worker.started[0].say({ id: worker.requests[0].id + 1, read: 4 });
-    expect(heard).toEqual([{ path, read: 3, size: 5 }]);
+    expect(heard).toEqual([{ path, read: 3, size: 5, waiting_for_writer: false }]);
     worker.started[0].say({ id: worker.requests[0].id, reply: { result: fixed('a.vtproj') } });
     await converting;
   });
