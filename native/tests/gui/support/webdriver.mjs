@@ -112,7 +112,9 @@ export class Session {
   // Polls `expression` in the page until it is truthy; returns its value.
   async waitFor(expression, { tries = 200, interval = 50 } = {}) {
     for (let i = 0; i < tries; i++) {
-      const value = await this.execute(`return (${expression});`);
+      // An element found counts as true: returned as a reference, one the
+      // page has replaced meanwhile (a re-render) would fail as stale.
+      const value = await this.execute(`const value = (${expression}); return value instanceof Node ? true : value;`);
       if (value) return value;
       await sleep(interval);
     }
