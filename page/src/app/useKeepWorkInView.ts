@@ -32,13 +32,17 @@ export function useKeepWorkInView(area: RefObject<HTMLElement | null>): void {
       if (shrunk) bringWorkIntoView(element);
     });
     resizes.observe(element);
-    // A new view of the drop zone (its button gone, the progress shown) is brought into sight once.
+    // A new view of the drop zone (its button gone, the progress shown) is
+    // brought into sight, and again when lines join it (the running file's
+    // name, its bytes): the box centres what it holds, so a line added
+    // below the progress moves it up.
     let work = Array.from(element.querySelectorAll(WORK_SELECTOR));
-    const changes = new MutationObserver(() => {
+    const changes = new MutationObserver((records) => {
       const now = Array.from(element.querySelectorAll(WORK_SELECTOR));
       const changed = now.some((part) => !work.includes(part));
+      const grown = records.some((record) => Array.from(record.addedNodes).some((node) => node instanceof Element));
       work = now;
-      if (changed) bringWorkIntoView(element);
+      if (changed || grown) bringWorkIntoView(element);
     });
     changes.observe(element, { childList: true, subtree: true });
     return () => {
