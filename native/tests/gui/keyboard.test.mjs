@@ -24,6 +24,7 @@ import {
 } from "./support/app.mjs";
 import {
   clickElement,
+  dragIn,
   elementCentre,
   holdDrag,
   holdProject,
@@ -365,17 +366,8 @@ describe("the window at any size", () => {
     // Thirty projects that do not exist: the batch fails thirty times.
     const dir = scratchDir();
     const paths = Array.from({ length: 30 }, (_, i) => path.join(dir, `missing ${i}.vtproj`));
-    const helper = spawn(dragSourceBinary, paths, { stdio: "ignore" });
-    try {
-      const source = await findWindow("drag-source");
-      await xdotool("windowmove", "--sync", source, 900, 100);
-      const target = await elementCentre(session, window, "drop-zone");
-      const drag = await holdDrag({ x: 1000, y: 200 }, { x: target.x, y: Math.min(target.y, 300) });
-      await drag.drop();
-      await session.waitFor("document.querySelectorAll(\"[data-testid='toast']\").length === 31");
-    } finally {
-      helper.kill();
-    }
+    await dragIn(session, window, paths);
+    await session.waitFor("document.querySelectorAll(\"[data-testid='toast']\").length === 31");
     await whenPainted(session);
     const stack = await session.execute(`
       const list = document.querySelector("[data-testid='toast-list']");
