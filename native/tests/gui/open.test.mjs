@@ -10,7 +10,7 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { pathToFileURL } from "node:url";
 import { promisify } from "node:util";
 
-import { appBinary, findWindow, launch, pressKeys, scratchDir, title, withPage, writeProject, xdotool } from "./support/app.mjs";
+import { appBinary, findWindow, launch, quitOnceWritten, scratchDir, title, withPage, writeProject, xdotool } from "./support/app.mjs";
 import { fill, readCatalogue, waitForToast } from "./support/page.mjs";
 
 const execFile = promisify(execFileCallback);
@@ -95,6 +95,7 @@ test("a second launch hands its project to the running window and exits with 0; 
   const output = path.join(dir, "second_fixed.vtproj");
   const first = launch();
   let window;
+  let end;
   try {
     window = await findWindow(title);
     // Handed over at once, before the first window's page may be ready: the
@@ -109,10 +110,10 @@ test("a second launch hands its project to the running window and exits with 0; 
     assert.match(wmClass, /"com\.vantreeltools\.ProjectDowngradeTool"$/m);
     assert.equal(first.child.exitCode, null, "the first program ended");
   } finally {
-    if (window) await pressKeys(window, "ctrl+w");
+    if (window) end = await quitOnceWritten(window, "ctrl+w", first);
     else first.child.kill();
   }
-  assert.equal((await first.ended).code, 0);
+  assert.equal(end.code, 0);
 });
 
 test("--version and --help answer without a window; the test-only switch is not offered", async () => {

@@ -13,8 +13,9 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { promisify } from "node:util";
 import { gzipSync } from "node:zlib";
 
-import { findWindow, launch, nameOwned, pressKeys, scratchDir, title, windowGone, writeProject, xdotool } from "./support/app.mjs";
-import { readCatalogue } from "./support/page.mjs";
+import {
+  answerQuitQuestion, findWindow, launch, nameOwned, pressKeys, quitOnceWritten, scratchDir, title, windowShown, writeProject,
+} from "./support/app.mjs";
 
 const execFile = promisify(execFileCallback);
 
@@ -24,14 +25,6 @@ async function until(condition, what) {
     await sleep(50);
   }
   throw new Error(`timed out waiting for ${what}`);
-}
-
-async function windowShown() {
-  try {
-    return (await xdotool("search", "--onlyvisible", "--name", `^${title}$`)) !== "";
-  } catch {
-    return false; // xdotool fails when nothing matches
-  }
 }
 
 // A pipe as the input lets the test hold the conversion at a known point: it
@@ -53,19 +46,6 @@ async function launchHeldBySilentPipe(dir) {
 
 const hiddenFiles = (dir) => readdirSync(dir).filter((name) => name.startsWith("."));
 
-const { ui } = readCatalogue();
-// The question's window is named by its text; xdotool reads the name as a pattern.
-const questionName = ui.quit_question.replace(/[?.*+()[\]]/g, "\\$&");
-
-// Answers the question that quitting asks while a batch runs: Enter takes
-// its default, Keep Converting; Stop is the button after it.
-async function answerQuestion(answer) {
-  const question = await findWindow(questionName);
-  await xdotool("windowfocus", "--sync", question);
-  await xdotool("key", ...(answer === "stop" ? ["Tab", "Return"] : ["Return"]));
-  await windowGone(questionName);
-}
-
 test("quitting while a pipe's writer is silent ends the program and removes the hidden temporary copy", async () => {
   const dir = scratchDir();
   const { writer, app } = await launchHeldBySilentPipe(dir);
@@ -75,13 +55,13 @@ test("quitting while a pipe's writer is silent ends the program and removes the 
 
     // Asked first; the default keeps the batch going.
     await pressKeys(window, "ctrl+q");
-    await answerQuestion("keep");
+    await answerQuitQuestion("keep");
     assert.equal(await findWindow(title), window);
     assert.equal(hiddenFiles(dir).length, 1, "the conversion goes on");
 
     // Closing the window asks the same; Stop quits.
     await pressKeys(window, "ctrl+w");
-    await answerQuestion("stop");
+    await answerQuitQuestion("stop");
     // Nothing more is written: the wait on the pipe wakes on the quit, and
     // the program ends on its own.
     const { code, signal, stderr } = await app.ended;
@@ -104,8 +84,8 @@ test("a launch while the window quits opens a window of its own and converts its
     await until(() => hiddenFiles(dir).length > 0, "the hidden temporary copy");
 
     await pressKeys(window, "ctrl+q");
-    await answerQuestion("stop");
-    await until(async () => !(await windowShown()), "the window to go");
+    await answerQuitQuestion("stop");
+    await until(async () => !(await windowShown(title)), "the window to go");
     // The quitting program let go of its name before its window went, so
     // the launch cannot hand its file to a program that takes no new work.
     assert.equal(await nameOwned(), false, "the quitting program still holds its name");
@@ -114,8 +94,7 @@ test("a launch while the window quits opens a window of its own and converts its
     await until(() => existsSync(path.join(dir, "late_fixed.vtproj")), "the launch's copy");
     const { code, stderr } = await app.ended;
     assert.equal(code, 0, stderr);
-    await pressKeys(await findWindow(title), "ctrl+q");
-    assert.equal((await second.ended).code, 0);
+    assert.equal((await quitOnceWritten(await findWindow(title), "ctrl+q", second)).code, 0);
   } finally {
     closeSync(writer);
     app.child.kill();

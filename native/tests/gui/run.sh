@@ -12,6 +12,7 @@ export VTPROJ_APP VTPROJ_DRAG_SOURCE
 export GTK_A11Y=none NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
 cd "$here"
 if [ "$#" -eq 0 ]; then set -- *.test.mjs; fi
+# A test that hangs fails on its own, named, well inside the suite's limit.
 exec dbus-run-session --config-file="$here/session-bus.conf" -- \
   xvfb-run -a -s "-screen 0 1280x800x24" \
-  node --test --test-concurrency=1 "$@"
+  node --test --test-concurrency=1 --test-timeout=300000 "$@"

@@ -7,7 +7,7 @@ import { test } from "node:test";
 
 import { setTimeout as sleep } from "node:timers/promises";
 
-import { appBinary, findWindow, launch, pressKeys, scratchDir, title, writeProject } from "./support/app.mjs";
+import { appBinary, findWindow, launch, quitOnceWritten, scratchDir, title, writeProject } from "./support/app.mjs";
 
 const shippedCatalogue = path.join(import.meta.dirname, "..", "..", "resources", "messages.toml");
 
@@ -34,11 +34,21 @@ function programWithCatalogue(place) {
   return binary;
 }
 
+// The texts a catalogue may leave out, as the program lists them.
+function optionalKeys() {
+  const headers = ["ui_text_keys.h", "error_text_keys.h"].map((name) =>
+    readFileSync(path.join(import.meta.dirname, "..", "..", "src", "vtproj", "catalogue", name), "utf8"),
+  );
+  const lists = headers.join("\n").matchAll(/#define VTPROJ_OPTIONAL_\w+\(KEY\)((?:.*\\\n)*.*)/g);
+  return new Set([...lists].flatMap(([, list]) => [...list.matchAll(/KEY\((\w+),/g)].map(([, key]) => key)));
+}
+
 // A catalogue written before later texts were added (a translation, say):
-// the shipped catalogue without the texts added since, and without the
+// the shipped catalogue without any text it may leave out, and without the
 // browser edition's own table.
 function originalKeysCatalogue() {
-  const laterKeys = new Set(["internal_fault"]);
+  const laterKeys = optionalKeys();
+  assert.ok(laterKeys.has("internal_fault") && laterKeys.has("quit_question"), [...laterKeys].join(" "));
   const lines = [];
   let table;
   for (const line of readFileSync(shippedCatalogue, "utf8").split("\n")) {
@@ -57,8 +67,7 @@ test("a catalogue without the texts added later opens the window and converts", 
   const app = launch({ binary, args: [input] });
   try {
     await waitForFile(path.join(dir, "cut_fixed.vtproj"));
-    await pressKeys(await findWindow(title), "ctrl+q");
-    const { code, stderr } = await app.ended;
+    const { code, stderr } = await quitOnceWritten(await findWindow(title), "ctrl+q", app);
     assert.equal(code, 0, stderr);
   } finally {
     app.child.kill();

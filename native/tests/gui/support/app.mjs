@@ -8,6 +8,7 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { promisify } from "node:util";
 import { gzipSync } from "node:zlib";
 
+import { readCatalogue } from "./catalogue.mjs";
 import { Driver } from "./webdriver.mjs";
 
 const execFile = promisify(execFileCallback);
@@ -103,6 +104,44 @@ export async function pressKeys(window, keys) {
   await xdotool("mousemove", "--window", window, 400, 300);
   await xdotool("windowfocus", "--sync", window);
   await xdotool("key", keys);
+}
+
+// The question quitting asks while a batch runs. Its window is named by its
+// text, which xdotool reads as a pattern.
+export const quitQuestionName = readCatalogue().ui.quit_question.replace(/[?.*+()[\]]/g, "\\$&");
+
+// Answers the quit question: Enter takes its default, Keep Converting; Stop
+// is the button after it.
+export async function answerQuitQuestion(answer) {
+  const question = await findWindow(quitQuestionName);
+  await xdotool("windowfocus", "--sync", question);
+  await xdotool("key", ...(answer === "stop" ? ["Tab", "Return"] : ["Return"]));
+  await windowGone(quitQuestionName);
+}
+
+// Whether a visible window has this name.
+export async function windowShown(name) {
+  try {
+    return (await xdotool("search", "--onlyvisible", "--name", `^${name}$`)) !== "";
+  } catch {
+    return false; // xdotool fails when nothing matches
+  }
+}
+
+// Quits with `keys` (Ctrl+Q, or Ctrl+W for the window) a program `launch`ed
+// whose copies are all written, and resolves with its end. A copy is in
+// place a moment before the page hears its outcome and ends its batch; a
+// quit in that moment is asked about, and Stop then quits just the same.
+export async function quitOnceWritten(window, keys, app) {
+  await pressKeys(window, keys);
+  for (let i = 0; i < 400 && app.child.exitCode === null && app.child.signalCode === null; i++) {
+    if (await windowShown(quitQuestionName)) {
+      await answerQuitQuestion("stop");
+      break;
+    }
+    await sleep(50);
+  }
+  return app.ended;
 }
 
 // Whether a program holds the application's name on the test run's bus.
