@@ -13,9 +13,8 @@ import { after, before, describe, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { gzipSync } from "node:zlib";
 
-import { scratchDir, writeProject } from "./support/app.mjs";
+import { pressKeys, scratchDir, writeProject } from "./support/app.mjs";
 import {
-  clickElement,
   dragIn,
   fill,
   openToolWindow,
@@ -80,8 +79,12 @@ describe("a big file's progress, and Stop", () => {
       await whenPainted(session);
       await saveScreenshot(window, "progress");
 
-      await clickElement(session, window, "stop-button");
+      // Stop from the keyboard: the button goes, and focus follows the
+      // zone's view instead of falling to the page's body.
+      await session.execute("document.querySelector(\"[data-testid='stop-button']\").focus();");
+      await pressKeys(window, "Return");
       await session.waitFor("document.querySelector(\"[data-testid='select-files']\")", { tries: 400 });
+      assert.equal(await session.execute("return document.activeElement.dataset.testid ?? document.activeElement.tagName"), "select-files");
       const summary = fill(ui.toast_files_processed_with_details, {
         total: 3,
         details: [fill(ui.toast_fixed_count, { count: 1 }), fill(ui.toast_stopped_count, { count: 2 })].join(", "),

@@ -77,8 +77,13 @@ describe("a big file's progress, and Stop", () => {
     assert.equal(shown.bytes, fill(ui.status_bytes_of_size, { read: `${read} ${unit}`, size: mebibytes(size), percent }));
     await saveScreenshot(session, "progress");
 
+    // Escape from the Stop button: the button goes, and once the batch has
+    // ended focus is on the control that took its place, not on the body.
+    await session.execute("document.querySelector(\"[data-testid='stop-button']\").focus();");
     await pressKey(session, "Escape");
     const [summary] = await waitForNotifications(session, 1);
+    await session.waitFor("document.querySelector(\"[data-testid='select-files']\")");
+    assert.equal(await session.execute("return document.activeElement.dataset.testid ?? document.activeElement.tagName"), "select-files");
     assert.deepEqual(summary, {
       variant: "info",
       text: fill(ui.toast_files_processed_with_details, { total: 2, details: fill(ui.toast_stopped_count, { count: 2 }) }),

@@ -18,6 +18,7 @@ import { expandDrop } from './dropExpansion';
 import { bytesLine, fileLine, percentRead } from './fileProgress';
 import { errorText } from '../common/errorText';
 import { useBatchConversion } from './useBatchConversion';
+import { useFocusFollowsView } from './useFocusFollowsView';
 import { useSubscription } from './useSubscription';
 import './DropZone.css';
 
@@ -34,6 +35,8 @@ export function DropZone({ texts }: { texts: UiTexts }) {
   const drops = useRef<Promise<void>>(Promise.resolve());
   const fileLineId = useId();
   const bytesLineId = useId();
+  const zone = useRef<HTMLDivElement>(null);
+  useFocusFollowsView(zone, dragging ? 'dragging' : processing ? (stopping ? 'stopping' : 'processing') : 'idle');
 
   // Escape is Stop's key while a batch runs, unless something on top took it
   // (a dialog, a notification being closed).
@@ -204,6 +207,8 @@ export function DropZone({ texts }: { texts: UiTexts }) {
         .filter(Boolean)
         .join(' ')}
       testId="drop-zone"
+      elementRef={zone}
+      tabIndex={-1}
     >
       <Flex direction="column" gap="size-300" alignItems="center">
         {view}

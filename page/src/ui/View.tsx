@@ -1,4 +1,4 @@
-import type { ComponentChildren, CSSProperties } from 'preact';
+import type { ComponentChildren, CSSProperties, Ref } from 'preact';
 import { dimension, type Dimension } from './tokens';
 
 interface ViewProps {
@@ -12,11 +12,27 @@ interface ViewProps {
   /** Further classes from the page's own style sheets. */
   className?: string;
   testId?: string;
+  /** The box's element, for code that moves focus or scrolls. */
+  elementRef?: Ref<HTMLDivElement>;
+  /** -1 lets code give the box focus without making it a Tab stop. */
+  tabIndex?: number;
   children?: ComponentChildren;
 }
 
 /** A plain layout box. */
-export function View({ width, height, padding, marginTop, marginBottom, style, className, testId, children }: ViewProps) {
+export function View({
+  width,
+  height,
+  padding,
+  marginTop,
+  marginBottom,
+  style,
+  className,
+  testId,
+  elementRef,
+  tabIndex,
+  children,
+}: ViewProps) {
   const sized: CSSProperties = {
     width: dimension(width),
     height: dimension(height),
@@ -25,7 +41,13 @@ export function View({ width, height, padding, marginTop, marginBottom, style, c
     marginBottom: dimension(marginBottom),
   };
   return (
-    <div class={className ? `ds-view ${className}` : 'ds-view'} style={{ ...sized, ...style }} data-testid={testId}>
+    <div
+      ref={elementRef}
+      tabIndex={tabIndex}
+      class={className ? `ds-view ${className}` : 'ds-view'}
+      style={{ ...sized, ...style }}
+      data-testid={testId}
+    >
       {children}
     </div>
   );
