@@ -130,6 +130,11 @@ describe("notifications in the browser", () => {
       await session.execute("return document.querySelector(\"[data-testid='page-note']\").textContent"),
       catalogue.web.device_note,
     );
+    // On a phone the About button has a strip of its own above the main area.
+    const [about, main] = await session.execute(
+      "return ['about-button', 'main-layout'].map((id) => document.querySelector(`[data-testid='${id}']`).getBoundingClientRect().toJSON());",
+    );
+    assert.ok(about.bottom <= main.top, JSON.stringify({ about, main }));
     const input = writeProject("Evening cut.vtproj", gzipSync(project(44)));
     await click(session, "select-files");
     await chooseFiles(session, [input]);
