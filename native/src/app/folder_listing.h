@@ -2,6 +2,7 @@
 // command line's -r finds them, for the page to convert one by one.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "vtproj/files/folder_walk.h"
@@ -9,9 +10,13 @@
 namespace app {
 
 // How far the window looks into a dropped folder: the names read in all and
-// the folders entered below it. The browser edition keeps the same bounds
-// (page/src/browser/folderWalk.ts).
-inline constexpr vtproj::WalkBounds kDroppedFolderBounds{.max_entries = 100'000, .max_depth = 32};
+// the folders entered below it. The browser edition keeps the same bounds:
+// the page's build reads these two lines as written
+// (page/scripts/page-contract.mjs).
+inline constexpr std::size_t kDroppedFolderMaxEntries = 100000;
+inline constexpr std::size_t kDroppedFolderMaxDepth = 32;
+inline constexpr vtproj::WalkBounds kDroppedFolderBounds{.max_entries = kDroppedFolderMaxEntries,
+                                                         .max_depth = kDroppedFolderMaxDepth};
 
 // The reply of find_folder_projects for `path`, as JSON text:
 //   {"folder":false} when `path` is not a folder (or cannot be looked up);

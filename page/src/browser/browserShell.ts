@@ -8,7 +8,15 @@
 // wait on the copy shelf (copyShelf.ts) for the notification's button that
 // saves them. A converter that cannot load or stops answering ends its file
 // with the catalogue's text; the developer's description goes to the console.
-import { commandArgument, PageCommand, PageEvent, ResultStatus, type FileProgress, type FolderListing } from '../generated/pageContract';
+import {
+  commandArgument,
+  DroppedFolderBounds,
+  PageCommand,
+  PageEvent,
+  ResultStatus,
+  type FileProgress,
+  type FolderListing,
+} from '../generated/pageContract';
 import type { UiTexts } from '../texts';
 import type { AppShellBridge, DragDropEvent, NoticeAction, OpenFileDialogOptions, Unlisten } from '../shell';
 import { ConversionStopped, type ConversionClient } from './conversionClient';
@@ -16,7 +24,7 @@ import { CopyShelf } from './copyShelf';
 import { listenForDrops } from './dragDrop';
 import type { EventBus } from './events';
 import { FileRegistry, isDroppedFolder, relativeFolder, type Arrival, type PickedFile } from './fileRegistry';
-import { DROPPED_FOLDER_BOUNDS, walkDroppedFolder } from './folderWalk';
+import { walkDroppedFolder } from './folderWalk';
 import { safeFolder } from './worker/downloadName';
 import type { FolderAccess } from './folderAccess';
 import type { WebTexts } from './webTexts';
@@ -110,7 +118,7 @@ export function createBrowserShell(parts: BrowserShellParts): BrowserShell {
         ? { path: registry.add([{ file: entry.file, relativePath: entry.relativePath }])[0] }
         : { path: entry.relativePath, failure: entry.error },
     );
-    return { folder: true, entries, bounded: walked.bounded && DROPPED_FOLDER_BOUNDS };
+    return { folder: true, entries, bounded: walked.bounded && DroppedFolderBounds };
   }
 
   async function destinationFor(entry: PickedFile): Promise<CopyDestination> {

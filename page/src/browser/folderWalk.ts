@@ -7,9 +7,7 @@
 // reported in its place. The browser's entries (webkitGetAsEntry) give no
 // links, so there is none to follow. The walk is bounded as the desktop's
 // is: names read in all, and levels entered below the dropped folder.
-
-/** The desktop's bounds for a dropped folder (native/src/app/folder_listing.h). */
-export const DROPPED_FOLDER_BOUNDS = { entries: 100_000, depth: 32 } as const;
+import { DroppedFolderBounds } from '../generated/pageContract';
 
 export type FolderWalkBounds = { entries: number; depth: number };
 
@@ -77,7 +75,7 @@ function fileOf(entry: FileSystemFileEntry): Promise<File> {
 /** Walks the dropped folder without recursion, one level per folder on the way down. */
 export async function walkDroppedFolder(
   root: FileSystemDirectoryEntry,
-  bounds: FolderWalkBounds = DROPPED_FOLDER_BOUNDS,
+  bounds: FolderWalkBounds = DroppedFolderBounds,
 ): Promise<WalkedFolder> {
   const budget: Budget = { left: bounds.entries, spent: false };
   const found: WalkedEntry[] = [];
