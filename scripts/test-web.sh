@@ -17,7 +17,8 @@ export PUPPETEER_SKIP_DOWNLOAD=1
 status=0
 for browser in ${VTPROJ_WEB_BROWSERS:-chromium firefox webkit}; do
   echo "== browser edition tests in $browser"
-  run=(node --test --test-concurrency=1 "$@")
+  # A test that hangs fails on its own, named, instead of holding the run.
+  run=(node --test --test-concurrency=1 --test-timeout=600000 "$@")
   # WebKit's MiniBrowser needs a display.
   [[ $browser == webkit ]] && run=(xvfb-run -a -s "-screen 0 1280x800x24" "${run[@]}")
   VTPROJ_WEB_BROWSER=$browser "${run[@]}" || status=1
