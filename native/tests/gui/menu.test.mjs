@@ -6,7 +6,9 @@ import { describe, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { promisify } from "node:util";
 
-import { chooseMenuItem, findWindow, launch, menu, menuReady, pressKeys, title, windowGone, withPage, xdotool } from "./support/app.mjs";
+import {
+  chooseMenuItem, endedWithin, findWindow, launch, menu, menuReady, pressKeys, title, windowGone, withPage, xdotool,
+} from "./support/app.mjs";
 
 const execFile = promisify(execFileCallback);
 
@@ -64,15 +66,6 @@ describe("menu events reach the page", () => {
     }));
 });
 
-// Resolves with how the program ended; fails if it does not end, rather than
-// trying again: a key or click that did nothing is the fault a user would see.
-async function ended(app) {
-  const result = await Promise.race([app.ended, sleep(20000).then(() => null)]);
-  if (result) return result;
-  app.child.kill();
-  assert.fail("the program did not end");
-}
-
 // Resolves once a window manager has taken the window in: it then tells the
 // window the size of its frame.
 async function framedByWindowManager(window) {
@@ -95,24 +88,30 @@ describe("ending the program", () => {
   for (const { name, act } of endings) {
     test(`${name} ends the program with status 0`, async () => {
       const app = launch();
-      const window = await findWindow(title);
-      await menuReady();
-      await act(window);
-      const { code } = await ended(app);
-      assert.equal(code, 0);
+      try {
+        const window = await findWindow(title);
+        await menuReady();
+        await act(window);
+        const { code } = await endedWithin(app);
+        assert.equal(code, 0);
+      } finally {
+        app.child.kill();
+      }
     });
   }
 
   test("the window manager's close request ends the program with status 0", async () => {
     const manager = spawn("openbox", [], { stdio: "ignore" });
+    const app = launch();
     try {
-      const app = launch();
       const window = await findWindow(title);
       await framedByWindowManager(window);
       await pressKeys(window, "alt+F4");
-      const { code } = await ended(app);
+      const { code } = await endedWithin(app);
       assert.equal(code, 0);
     } finally {
+      // A program left running would take the next tests' launches.
+      app.child.kill();
       manager.kill();
     }
   });

@@ -9,6 +9,7 @@ import { promisify } from "node:util";
 import { gzipSync } from "node:zlib";
 
 import { readCatalogue } from "./catalogue.mjs";
+import { endWithFile } from "./children.mjs";
 import { Driver } from "./webdriver.mjs";
 
 const execFile = promisify(execFileCallback);
@@ -141,7 +142,17 @@ export async function quitOnceWritten(window, keys, app) {
     }
     await sleep(50);
   }
-  return app.ended;
+  return endedWithin(app);
+}
+
+// Resolves with how a `launch`ed program ended. One that has not ended
+// within 20 s is killed and the test fails, rather than trying again: a key
+// or click that did nothing is the fault a user would see.
+export async function endedWithin(app, { ms = 20000 } = {}) {
+  const result = await Promise.race([app.ended, sleep(ms).then(() => null)]);
+  if (result) return result;
+  app.child.kill();
+  throw new Error("the program did not end");
 }
 
 // Whether a program holds the application's name on the test run's bus.
@@ -161,7 +172,7 @@ export async function nameOwned() {
 export function launch({ binary = appBinary, args = [], env = {} } = {}) {
   // A launch while another program holds the name only hands over its files.
   const handsOver = /boolean true/.test(execFileSync("dbus-send", nameQuery, { encoding: "utf8" }));
-  const child = spawn(binary, args, { env: { ...process.env, ...env }, stdio: ["ignore", "ignore", "pipe"] });
+  const child = endWithFile(spawn(binary, args, { env: { ...process.env, ...env }, stdio: ["ignore", "ignore", "pipe"] }));
   let stderr = "";
   child.stderr.on("data", (chunk) => {
     stderr += chunk;

@@ -5,6 +5,8 @@ import { spawn } from "node:child_process";
 import { setTimeout as sleep } from "node:timers/promises";
 import net from "node:net";
 
+import { endWithFile } from "./children.mjs";
+
 async function freePort() {
   return new Promise((resolve, reject) => {
     const server = net.createServer();
@@ -23,10 +25,12 @@ export class Driver {
   // starts inherits. `command` is the driver program.
   static async start({ env = {}, command = "WebKitWebDriver" } = {}) {
     const port = await freePort();
-    const process = spawn(command, [`--port=${port}`], {
-      env: { ...globalThis.process.env, ...env },
-      stdio: ["ignore", "ignore", "inherit"],
-    });
+    const process = endWithFile(
+      spawn(command, [`--port=${port}`], {
+        env: { ...globalThis.process.env, ...env },
+        stdio: ["ignore", "ignore", "inherit"],
+      }),
+    );
     const driver = new Driver(process, `http://127.0.0.1:${port}`);
     for (let attempt = 0; attempt < 100; attempt++) {
       try {
