@@ -90,7 +90,8 @@ export async function convertInBrowser(server, source, out, { deflateWorkers } =
   const session = await startEngine("chromium", { downloads });
   try {
     const address = deflateWorkers ? `${server.address}?deflate-workers=${deflateWorkers}` : server.address;
-    await openPage(session, address, { fileSystemAccess: false });
+    // Files are chosen, not dropped, so an earlier build's page serves as well.
+    await openPage(session, address, { fileSystemAccess: false, drops: false });
     const idle = watchRenderers()();
     const stopWatching = watchRenderers();
     const started = performance.now();

@@ -84,8 +84,10 @@ export function setViewport(session, width, height) {
 }
 
 // Loads the page and waits for its texts; `fileSystemAccess: false` takes the
-// File System Access API away, as in a browser that has none.
-export async function openPage(session, address, { fileSystemAccess = true } = {}) {
+// File System Access API away, as in a browser that has none. `drops: false`
+// skips the wait for the drop zone's drag events (for an earlier build's
+// page, which does not mark it, driven only through its file input).
+export async function openPage(session, address, { fileSystemAccess = true, drops = true } = {}) {
   // The page open now is marked, so the wait below is for the new one (a
   // navigation may be reported done while the old page still shows).
   await session.execute("if (document.body) document.body.dataset.leaving = 'yes';");
@@ -95,7 +97,7 @@ export async function openPage(session, address, { fileSystemAccess = true } = {
   );
   // The drop zone hears drags only once its subscription has completed,
   // which may come a moment after it is shown.
-  await session.waitFor("document.querySelector('.drop-zone--hears-drops')");
+  if (drops) await session.waitFor("document.querySelector('.drop-zone--hears-drops')");
   // Under automation, Firefox and WebKit close a file input's dialog at
   // once, with a "cancel" event; a user takes their time. The dialog stays
   // "open" here until the test hands the input its files.
