@@ -8,6 +8,7 @@
 // more: its blocks, those waiting and those sent later, fail as
 // CompressorUnavailable, and the relay starts new workers for what comes
 // next.
+import { BlockBufferBytes } from '../generated/engineInterface';
 import { SupervisedWorker, WORKER_START, type WorkerPort } from './supervisedWorker';
 import {
   CompressorUnavailable,
@@ -27,6 +28,7 @@ export const DEFLATE_SILENCE_MS = 60_000;
 export type DeflateWorker = WorkerPort<DeflateRequest, DeflateAnswer>;
 
 interface Pending {
+  /** The block as sent, its bytes the page's own copy (see `keep`). */
   request: DeflateRequest;
   resolve(block: DeflatedBlock): void;
   reject(error: Error): void;
@@ -36,6 +38,8 @@ interface Pending {
 class Deflater {
   readonly pending = new Map<number, Pending>();
   failure: string | null = null;
+  /** Buffers of answered blocks' copies, for the next blocks' copies. */
+  private readonly spare: ArrayBuffer[] = [];
   private readonly worker: SupervisedWorker<DeflateRequest, DeflateAnswer>;
   private silence: ReturnType<typeof setTimeout> | undefined;
 
@@ -51,6 +55,7 @@ class Deflater {
     const waiting = this.pending.get(answer.id);
     if (!waiting) return;
     this.pending.delete(answer.id);
+    this.spare.push(waiting.request.bytes.buffer);
     settle(answer, waiting.resolve, waiting.reject);
     if ('unavailable' in answer) this.fail(answer.unavailable);
   }
@@ -61,24 +66,35 @@ class Deflater {
     if (this.pending.size === 0 || this.failure !== null) return;
     this.silence = setTimeout(() => {
       this.worker.replace(`it said nothing for ${DEFLATE_SILENCE_MS} ms`);
-      for (const { request } of this.pending.values()) this.post(request);
+      for (const { request } of this.pending.values()) {
+        const bytes = request.bytes.slice();
+        this.worker.post({ ...request, bytes }, [bytes.buffer]);
+      }
       this.watch();
     }, DEFLATE_SILENCE_MS);
   }
 
   /**
-   * The worker gets a copy of the block (not the block itself), so the
-   * block can be sent again to a worker that takes the place of a silent one.
+   * The page's copy of a block, kept until the block is answered so that it
+   * can be sent again to a worker that takes the place of a silent one. The
+   * block itself goes to the worker transferred: a structured clone would
+   * allocate every block anew on both sides, which at hundreds of blocks a
+   * second costs more in collected garbage than the copy made here, into a
+   * buffer that answered blocks hand back.
    */
-  private post(request: DeflateRequest): void {
-    this.worker.post(request);
+  private keep(bytes: Uint8Array<ArrayBuffer>): Uint8Array<ArrayBuffer> {
+    const spare = this.spare.findIndex((buffer) => buffer.byteLength >= bytes.length);
+    const buffer = spare >= 0 ? this.spare.splice(spare, 1)[0] : new ArrayBuffer(Math.max(bytes.length, BlockBufferBytes));
+    const kept = new Uint8Array(buffer, 0, bytes.length);
+    kept.set(bytes);
+    return kept;
   }
 
   deflate(request: DeflateRequest): Promise<DeflatedBlock> {
     if (this.failure !== null) return Promise.reject(new CompressorUnavailable(this.failure));
     return new Promise<DeflatedBlock>((resolve, reject) => {
-      this.pending.set(request.id, { request, resolve, reject });
-      this.post(request);
+      this.pending.set(request.id, { request: { ...request, bytes: this.keep(request.bytes) }, resolve, reject });
+      this.worker.post(request, [request.bytes.buffer]);
       if (this.pending.size === 1) this.watch();
     });
   }

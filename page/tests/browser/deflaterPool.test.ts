@@ -45,14 +45,18 @@ afterEach(() => {
 });
 
 describe('the pool spreads blocks and hears each answer', () => {
-  it('sends each block to the least busy worker once it listens, and resolves it with its answer', async () => {
+  it('sends each block to the least busy worker once it listens, transferred, and resolves it with its answer', async () => {
     const pool = new DeflaterPool(2, start);
-    const first = pool.deflate(block(), 0, false);
+    const sent = block();
+    const first = pool.deflate(sent, 0, false);
     const second = pool.deflate(block(), 0, true);
     // Held until the workers say they listen.
     expect(started.map((worker) => worker.received.length)).toEqual([0, 0]);
     started.forEach((worker) => worker.ready());
     expect(started.map((worker) => worker.received.length)).toEqual([1, 1]);
+    // The block went itself, not a clone: the page's side of it is detached.
+    expect(sent.byteLength).toBe(0);
+    expect([...started[0].received[0].bytes]).toEqual([...block()]);
     expect(started[1].received[0].last).toBe(true);
     started[1].echo();
     started[0].echo();
@@ -90,7 +94,7 @@ describe('a worker that does not start or fails ends no conversion in a wait', (
     expect(started).toHaveLength(2);
     expect(started[0].terminated).toBe(true);
     started[1].ready();
-    expect(started[1].received.map((request) => request.bytes)).toEqual([block()]);
+    expect(started[1].received.map((request) => [...request.bytes])).toEqual([[...block()]]);
     started[1].echo();
     await expect(second).resolves.toBeDefined();
     expect(pool.failed).toBe(false);

@@ -7,8 +7,9 @@ export class FakeWorker<Message = unknown, Answer = unknown> implements WorkerPo
   terminated = false;
   private readonly listeners = new Map<string, ((event: never) => void)[]>();
 
-  postMessage(message: Message): void {
-    this.received.push(message);
+  /** What is transferred goes as a browser sends it: the sender's buffers are left detached. */
+  postMessage(message: Message, transfer: Transferable[] = []): void {
+    this.received.push(transfer.length > 0 ? structuredClone(message, { transfer }) : message);
   }
   addEventListener(type: string, listener: (event: never) => void): void {
     this.listeners.set(type, [...(this.listeners.get(type) ?? []), listener]);
